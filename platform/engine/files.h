@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The engine's file utilities: names are looked up in the search paths in order (the packaged
+// assets, then the generated art); the writable directory holds the store, cookies, captures.
+class Files {
+public:
+    static Files& shared();
+
+    void setSearchPaths(std::vector<std::string> paths) { searchPaths_ = std::move(paths); }
+    void addSearchPath(const std::string& path) { searchPaths_.push_back(path); }
+    const std::vector<std::string>& searchPaths() const { return searchPaths_; }
+
+    // Full path of a name (an absolute path is returned as is when it exists); empty when the
+    // file is in none of the search paths.
+    std::string fullPath(const std::string& name) const;
+    bool exists(const std::string& name) const { return !fullPath(name).empty(); }
+    std::optional<std::string> readText(const std::string& name) const;
+    std::optional<std::vector<unsigned char>> readBytes(const std::string& name) const;
+
+    // Ends with '/'. Created on first use.
+    std::string writablePath() const;
+    void setWritablePath(const std::string& dir);
+
+    // The built-in search paths (assets and generated art) and the default writable directory.
+    void reset();
+
+private:
+    Files();
+    std::vector<std::string> searchPaths_;
+    std::string writable_;
+};
+
+// Writes a whole file atomically enough for our needs (temporary file, then rename).
+bool writeFileAtomically(const std::string& path, const std::string& content);
+
+}  // namespace engine

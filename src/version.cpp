@@ -1,0 +1,5 @@
+#include "version.h"
+
+namespace app {
+const char* versionString() { return POMUTA_VERSION; }
+}  // namespace app
