@@ -1,6 +1,6 @@
 #include "engine/message_box.h"
 
-#include "engine/log.h"
+
 
 namespace engine {
 
