@@ -89,10 +89,9 @@ private:
     std::shared_ptr<bool> alive_;
 };
 
-// Makes a new Ref-derived object owned by the pool, as the engine's factories do.
-template <typename T, typename... Args>
-T* makeAutoreleased(Args&&... args) {
-    T* p = new T(std::forward<Args>(args)...);
+// Hands a new object to the pool, as the engine's factories do: `return autoreleased(new T(...))`.
+template <typename T>
+T* autoreleased(T* p) {
     p->autorelease();
     return p;
 }

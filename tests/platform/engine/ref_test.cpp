@@ -12,8 +12,8 @@ struct Probe : engine::Ref {
 
 TEST(RefTest, AutoreleasedObjectLivesUntilDrainUnlessRetained) {
     bool goneA = false, goneB = false;
-    auto* a = engine::makeAutoreleased<Probe>(&goneA);
-    auto* b = engine::makeAutoreleased<Probe>(&goneB);
+    auto* a = engine::autoreleased(new Probe(&goneA));
+    auto* b = engine::autoreleased(new Probe(&goneB));
     b->retain();
     engine::WeakRef<Probe> weakA(a);
     EXPECT_TRUE(weakA);

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/geometry.h"
+#include "engine/ref.h"
+
+namespace engine {
+
+class Node;
+
+struct Touch {
+    int id = 0;
+    Vec2 location;       // design units, origin at the visible area's lower left
+    Vec2 startLocation;  // where the touch began
+    Vec2 previousLocation;
+};
+
+enum class KeyCode { Back, Menu, Enter, Space, Other };
+
+// One touch at a time for its handler: began claims the touch by returning true; only a claiming
+// listener hears moved, ended and cancelled. A swallowing listener that claims a touch keeps it
+// from the listeners behind it.
+class TouchListener : public Ref {
+public:
+    static TouchListener* create();
+    std::function<bool(Touch&)> onBegan;
+    std::function<void(Touch&)> onMoved;
+    std::function<void(Touch&)> onEnded;
+    std::function<void(Touch&)> onCancelled;
+    bool swallowTouches = false;
+    bool enabled = true;
+};
+
+class KeyListener : public Ref {
+public:
+    static KeyListener* create();
+    std::function<void(KeyCode)> onPressed;
+    std::function<void(KeyCode)> onReleased;
+    bool enabled = true;
+};
+
+// Delivers input to listeners attached to nodes of the running scene, front-most node first
+// (scene-graph priority). A listener lives as long as its node.
+class EventDispatcher {
+public:
+    static EventDispatcher& shared();
+
+    void addTouchListener(TouchListener* listener, Node* node);
+    void addKeyListener(KeyListener* listener, Node* node);
+    void removeListenersFor(const Node* node);
+    void removeListener(Ref* listener);
+
+    void touchBegan(const Touch& touch, Node* root);
+    void touchMoved(const Touch& touch);
+    void touchEnded(const Touch& touch);
+    void touchCancelled(const Touch& touch);
+    void keyPressed(KeyCode key, Node* root);
+    void keyReleased(KeyCode key, Node* root);
+
+    size_t listenerCount() const { return touch_.size() + keys_.size(); }
+    void reset();
+
+private:
+    struct TouchEntry {
+        RefPtr<TouchListener> listener;
+        Node* node;
+    };
+    struct KeyEntry {
+        RefPtr<KeyListener> listener;
+        Node* node;
+    };
+    struct Claim {
+        int touchId;
+        RefPtr<TouchListener> listener;
+    };
+    template <typename Entry>
+    std::vector<Entry> inPriorityOrder(const std::vector<Entry>& entries, Node* root) const;
+
+    std::vector<TouchEntry> touch_;
+    std::vector<KeyEntry> keys_;
+    std::vector<Claim> claims_;
+};
+
+}  // namespace engine

@@ -1,0 +1,147 @@
+#include "engine/testing.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/bitmap_font.h"
+#include "engine/clock.h"
+#include "engine/director.h"
+#include "engine/event.h"
+#include "engine/files.h"
+#include "engine/image_info.h"
+#include "engine/label.h"
+#include "engine/log.h"
+#include "engine/main_queue.h"
+#include "engine/menu.h"
+#include "engine/message_box.h"
+#include "engine/random.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
+
+namespace engine::testing {
+
+void resetEngine() {
+    Director::shared().reset();
+    EventDispatcher::shared().reset();
+    MainQueue::shared().clear();
+    AutoreleasePool::shared().drain();
+    Clock::shared().reset();
+    Random::shared().reset();
+    Log::shared().clear();
+    Log::shared().setEcho(false);
+    MessageBox::shared().reset();
+    Files::shared().reset();
+    ImageInfo::shared().reset();
+    BitmapFontCache::shared().reset();
+}
+
+Harness::Harness(const std::string& localTime, const std::string& zone, Size framePixels) {
+    resetEngine();
+    auto& clock = Clock::shared();
+    clock.setTimeZone(zone);
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    std::sscanf(localTime.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
+    clock.useVirtualTime(clock.fromLocal(y, mo - 1, d, h, mi, s).value_or(0));
+    auto& director = Director::shared();
+    director.createView("test");
+    director.setFrameSize(framePixels);
+    director.setDesignResolution(640, 1280, ResolutionPolicy::FixedWidth);
+}
+
+Harness::~Harness() { resetEngine(); }
+
+void Harness::advance(double seconds) {
+    double left = seconds;
+    while (left > 1e-9) {
+        const double dt = std::min<double>(kFrame, left);
+        Director::shared().tick(static_cast<float>(dt));
+        left -= dt;
+    }
+}
+
+void Harness::tap(Vec2 point) {
+    Director::shared().tap(point);
+    frame();
+}
+
+bool Harness::tapNode(const Node* node) {
+    if (!node) return false;
+    const Rect box = node->worldBoundingBox();
+    if (box.empty()) return false;
+    tap(box.center());
+    return true;
+}
+
+void Harness::back() {
+    Director::shared().key(KeyCode::Back);
+    frame();
+}
+
+Node* Harness::scene() const { return Director::shared().runningScene(); }
+
+Node* Harness::mainLayer() const {
+    auto* s = Director::shared().runningScene();
+    return s ? s->mainLayer() : nullptr;
+}
+
+namespace {
+void collect(Node* n, std::vector<Node*>& out) {
+    const auto& kids = n->children();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->localZOrder() < 0; ++i) collect(kids[i], out);
+    out.push_back(n);
+    for (; i < kids.size(); ++i) collect(kids[i], out);
+}
+}  // namespace
+
+std::vector<Node*> nodesInDrawOrder(Node* root) {
+    std::vector<Node*> out;
+    if (root) collect(root, out);
+    return out;
+}
+
+std::vector<Label*> Harness::labels() const {
+    std::vector<Label*> out;
+    for (Node* n : nodesInDrawOrder(scene()))
+        if (auto* l = dynamic_cast<Label*>(n); l && l->isVisibleInTree()) out.push_back(l);
+    return out;
+}
+
+Label* Harness::findLabel(const std::string& text) const {
+    for (Label* l : labels())
+        if (l->string() == text) return l;
+    return nullptr;
+}
+
+Sprite* Harness::findSprite(const std::string& file) const {
+    Sprite* found = nullptr;
+    for (Node* n : nodesInDrawOrder(scene()))
+        if (auto* s = dynamic_cast<Sprite*>(n); s && s->textureFile() == file && s->isVisibleInTree())
+            found = s;
+    return found;
+}
+
+MenuItem* Harness::findMenuItem(const std::string& normalFile) const {
+    MenuItem* found = nullptr;
+    for (Node* n : nodesInDrawOrder(scene())) {
+        auto* item = dynamic_cast<MenuItem*>(n);
+        auto* menu = item ? dynamic_cast<Menu*>(item->parent()) : nullptr;
+        if (!menu || !menu->isEnabled() || !item->isEnabled() || !item->isVisibleInTree()) continue;
+        if (item->normalImageFile() == normalFile) found = item;
+    }
+    return found;
+}
+
+Node* Harness::nodeByTags(const std::vector<int>& tags) const {
+    Node* n = mainLayer();
+    for (int t : tags) {
+        if (!n) return nullptr;
+        n = n->getChildByTag(t);
+    }
+    return n;
+}
+
+const std::vector<std::string>& Harness::logLines() const { return Log::shared().lines(); }
+bool Harness::logged(const std::string& fragment) const { return Log::shared().contains(fragment); }
+
+}  // namespace engine::testing

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/geometry.h"
+#include "engine/node.h"
+
+namespace engine {
+class Label;
+class MenuItem;
+class Sprite;
+}  // namespace engine
+
+namespace engine::testing {
+
+// Brings every engine service back to a fresh state: no scene, empty queues, virtual clock,
+// quiet log, default search paths.
+void resetEngine();
+
+// A fresh engine for one test: virtual clock at a local time, design resolution set, 1/60 s
+// frames, taps and finders over the running scene.
+class Harness {
+public:
+    // `localTime` is "YYYY-MM-DD HH:MM[:SS]" in `zone`.
+    explicit Harness(const std::string& localTime = "2026-03-05 08:30",
+                     const std::string& zone = "Asia/Tokyo", Size framePixels = {720, 1280});
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    static constexpr float kFrame = 1.0f / 60;
+    // Runs frames until `seconds` of virtual time have passed (a partial last frame if needed).
+    void advance(double seconds);
+    void frame() { advance(kFrame); }
+
+    // A touch that begins and ends at a design point, then one frame.
+    void tap(Vec2 point);
+    // Taps the centre of a node's bounding box in world space; false when it has no area.
+    bool tapNode(const Node* node);
+    void back();
+
+    Node* scene() const;
+    Node* mainLayer() const;
+    // Finders over the running scene; only nodes visible with all their ancestors count.
+    Label* findLabel(const std::string& text) const;
+    std::vector<Label*> labels() const;
+    Sprite* findSprite(const std::string& file) const;
+    // The front-most visible item showing this normal picture in a visible, enabled menu.
+    MenuItem* findMenuItem(const std::string& normalFile) const;
+    // Child by tag, then its child by tag..., from the main layer.
+    Node* nodeByTags(const std::vector<int>& tags) const;
+
+    const std::vector<std::string>& logLines() const;
+    bool logged(const std::string& fragment) const;
+};
+
+// Every node under `root` in draw order.
+std::vector<Node*> nodesInDrawOrder(Node* root);
+
+}  // namespace engine::testing
