@@ -1,0 +1,391 @@
+#include "engine/http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/main_queue.h"
+
+namespace engine {
+
+static_assert(CURL_LOCK_DATA_LAST <= 8, "shareLocks_ needs one mutex per lock kind");
+
+struct HttpClient::Worker {
+    std::thread thread;
+    // Each worker drives its transfer through its own multi handle so that shutdown can wake a
+    // transfer that is waiting on the network; the handle also keeps connections for reuse.
+    CURLM* multi = nullptr;
+};
+
+namespace {
+
+bool isSecretParameter(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name == "appid" || name == "key" || name == "apikey" || name == "api_key";
+}
+
+std::string maskQuery(const std::string& query) {
+    std::string out;
+    size_t start = 0;
+    while (true) {
+        const size_t end = std::min(query.find('&', start), query.size());
+        const std::string part = query.substr(start, end - start);
+        const size_t eq = part.find('=');
+        if (eq != std::string::npos && isSecretParameter(part.substr(0, eq)))
+            out += part.substr(0, eq + 1) + "***";
+        else
+            out += part;
+        if (end == query.size())
+            break;
+        out += '&';
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string maskPassword(const std::string& url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos)
+        return url;
+    const size_t authorityStart = scheme + 3;
+    const size_t authorityEnd = std::min(url.find_first_of("/?#", authorityStart), url.size());
+    const size_t at = url.rfind('@', authorityEnd);
+    if (at == std::string::npos || at < authorityStart)
+        return url;
+    const size_t colon = url.find(':', authorityStart);
+    if (colon == std::string::npos || colon > at)
+        return url;
+    return url.substr(0, colon + 1) + "***" + url.substr(at);
+}
+
+struct BodySink {
+    std::string* body;
+    bool tooLarge = false;
+};
+
+size_t appendBody(char* data, size_t size, size_t count, void* userdata) {
+    auto* sink = static_cast<BodySink*>(userdata);
+    const size_t n = size * count;
+    if (sink->body->size() + n > HttpClient::kMaxBodyBytes) {
+        sink->tooLarge = true;
+        return 0;
+    }
+    sink->body->append(data, n);
+    return n;
+}
+
+int abortWhenStopping(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(userdata)->load() ? 1 : 0;
+}
+
+void lockShare(CURL*, curl_lock_data data, curl_lock_access, void* userptr) {
+    (*static_cast<std::array<std::mutex, 8>*>(userptr))[data].lock();
+}
+
+void unlockShare(CURL*, curl_lock_data data, void* userptr) {
+    (*static_cast<std::array<std::mutex, 8>*>(userptr))[data].unlock();
+}
+
+const char* methodName(HttpMethod method) {
+    return method == HttpMethod::Post ? "POST" : "GET";
+}
+
+}  // namespace
+
+std::string maskSecretsInUrl(const std::string& url) {
+    std::string masked = maskPassword(url);
+    const size_t question = masked.find('?');
+    if (question == std::string::npos)
+        return masked;
+    const size_t hash = std::min(masked.find('#', question), masked.size());
+    return masked.substr(0, question + 1) +
+           maskQuery(masked.substr(question + 1, hash - question - 1)) + masked.substr(hash);
+}
+
+void ensureCurlInitialized() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            log("http: libcurl could not be initialised");
+    });
+}
+
+HttpClient& HttpClient::shared() {
+    static HttpClient client;
+    return client;
+}
+
+HttpClient::HttpClient() {
+    // Workers post to the main queue and log until they are joined in our destructor, so both
+    // must be constructed first (and therefore destroyed after us).
+    MainQueue::shared();
+    Log::shared();
+    ensureCurlInitialized();
+}
+
+HttpClient::~HttpClient() {
+    shutdown();
+}
+
+void HttpClient::setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total) {
+    connectTimeout_ = connect;
+    totalTimeout_ = total;
+}
+
+void HttpClient::send(HttpRequest request) {
+    start();
+    Transfer transfer;
+    transfer.id = nextId_++;
+    transfer.url = std::move(request.url);
+    transfer.method = request.method;
+    transfer.body = std::move(request.body);
+    transfer.headers = std::move(request.headers);
+    if (request.cookies)
+        transfer.cookieFile = Files::shared().writablePath() + kCookieFileName;
+    transfer.connectTimeout = request.connectTimeout.value_or(connectTimeout_);
+    transfer.totalTimeout = request.totalTimeout.value_or(totalTimeout_);
+
+    Pending pending;
+    pending.callback = std::move(request.callback);
+    pending.owner = std::move(request.owner);
+    pending.tag = std::move(request.tag);
+    pending.description =
+        std::string(methodName(transfer.method)) + " " + maskSecretsInUrl(transfer.url);
+    pending_.emplace(transfer.id, std::move(pending));
+    if (workers_.empty()) {
+        // Still answer in a later tick, so the caller's failure path runs as for any transfer.
+        {
+            std::lock_guard lock(mutex_);
+            done_.push_back({transfer.id, false, 0, {}, "no transfer worker could be started"});
+        }
+        MainQueue::shared().post([this] { deliverCompleted(); });
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(transfer));
+    }
+    wake_.notify_one();
+}
+
+void HttpClient::start() {
+    if (!workers_.empty())
+        return;
+    if (!share_) {
+        CURLSH* share = curl_share_init();
+        if (share) {
+            curl_share_setopt(share, CURLSHOPT_LOCKFUNC, lockShare);
+            curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlockShare);
+            curl_share_setopt(share, CURLSHOPT_USERDATA, &shareLocks_);
+            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        } else {
+            log("http: no shared cookie jar; cookies go through the file only");
+        }
+        share_ = share;
+    }
+    for (size_t i = 0; i < kWorkerCount; ++i) {
+        auto worker = std::make_unique<Worker>();
+        worker->multi = curl_multi_init();
+        if (!worker->multi) {
+            log("http: could not create a transfer worker");
+            continue;
+        }
+        worker->thread = std::thread([this, w = worker.get()] { workerLoop(*w); });
+        workers_.push_back(std::move(worker));
+    }
+}
+
+void HttpClient::workerLoop(Worker& worker) {
+    while (true) {
+        Transfer transfer;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_)
+                return;
+            transfer = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        std::optional<Outcome> outcome = perform(worker, transfer);
+        if (!outcome)
+            return;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_)
+                return;
+            done_.push_back(std::move(*outcome));
+        }
+        MainQueue::shared().post([this] { deliverCompleted(); });
+    }
+}
+
+std::optional<HttpClient::Outcome> HttpClient::perform(Worker& worker, const Transfer& transfer) {
+    Outcome outcome;
+    outcome.id = transfer.id;
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        outcome.error = "could not create a transfer";
+        return outcome;
+    }
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    BodySink sink{&outcome.body};
+    curl_slist* headers = nullptr;
+    for (const auto& h : transfer.headers) headers = curl_slist_append(headers, h.c_str());
+
+    curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Worker threads must not take signals; the threaded resolver makes that safe for DNS.
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(transfer.connectTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(transfer.totalTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, abortWhenStopping);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &stopping_);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // Lets an abort during name resolution leave the resolver thread behind instead of
+    // waiting for it, so shutdown stays quick.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+#endif
+    if (transfer.method == HttpMethod::Post) {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.body.data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(transfer.body.size()));
+    }
+    if (headers)
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    if (!transfer.cookieFile.empty()) {
+        if (share_)
+            curl_easy_setopt(easy, CURLOPT_SHARE, share_);
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, transfer.cookieFile.c_str());
+        curl_easy_setopt(easy, CURLOPT_COOKIEJAR, transfer.cookieFile.c_str());
+    }
+
+    CURLcode result = CURLE_FAILED_INIT;
+    bool aborted = false;
+    if (curl_multi_add_handle(worker.multi, easy) == CURLM_OK) {
+        int running = 1;
+        while (running > 0) {
+            if (stopping_) {
+                aborted = true;
+                break;
+            }
+            if (curl_multi_perform(worker.multi, &running) != CURLM_OK)
+                break;
+            if (running == 0)
+                break;
+            if (curl_multi_poll(worker.multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
+                break;
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(worker.multi, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+                result = message->data.result;
+        }
+        curl_multi_remove_handle(worker.multi, easy);
+    }
+
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    // The cookie jar is written when the handle is cleaned up, so this comes after the transfer.
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(headers);
+    if (!transfer.cookieFile.empty()) {
+        // Session cookies are credentials: keep the jar private to the user.
+        std::error_code ec;
+        std::filesystem::permissions(
+            transfer.cookieFile,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+            std::filesystem::perm_options::replace, ec);
+    }
+    if (aborted || stopping_)
+        return std::nullopt;
+
+    outcome.statusCode = static_cast<int>(status);
+    if (result != CURLE_OK) {
+        if (sink.tooLarge)
+            outcome.error = "response body too large";
+        else
+            outcome.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+    } else if (status < 200 || status > 299) {
+        outcome.error = "HTTP " + std::to_string(status);
+    } else {
+        outcome.succeeded = true;
+    }
+    return outcome;
+}
+
+void HttpClient::deliverCompleted() {
+    std::vector<Outcome> batch;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(done_);
+    }
+    for (auto& outcome : batch) {
+        // A callback that shut the client down has already dropped what is left in pending_.
+        auto it = pending_.find(outcome.id);
+        if (it == pending_.end())
+            continue;
+        Pending pending = std::move(it->second);
+        pending_.erase(it);
+        if (!outcome.succeeded) {
+            if (pending.tag.empty())
+                log("http: %s failed: %s", pending.description.c_str(), outcome.error.c_str());
+            else
+                log("http: %s (%s) failed: %s", pending.description.c_str(), pending.tag.c_str(),
+                    outcome.error.c_str());
+        }
+        if (pending.owner && pending.owner->expired())
+            continue;
+        if (pending.callback)
+            pending.callback(outcome.succeeded, outcome.statusCode, outcome.body, outcome.error);
+    }
+}
+
+void HttpClient::shutdown() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    wake_.notify_all();
+    for (auto& worker : workers_) curl_multi_wakeup(worker->multi);
+    for (auto& worker : workers_) {
+        if (worker->thread.joinable())
+            worker->thread.join();
+        curl_multi_cleanup(worker->multi);
+    }
+    workers_.clear();
+    if (share_) {
+        curl_share_cleanup(static_cast<CURLSH*>(share_));
+        share_ = nullptr;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        done_.clear();
+        stopping_ = false;
+    }
+    // Callbacks may own objects whose destructors send again; let them see a consistent client.
+    auto dropped = std::move(pending_);
+    pending_.clear();
+}
+
+void HttpClient::reset() {
+    shutdown();
+    connectTimeout_ = kDefaultConnectTimeout;
+    totalTimeout_ = kDefaultTotalTimeout;
+}
+
+}  // namespace engine
