@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/audio.h"
 #include "engine/clock.h"
+#include "engine/http_client.h"
 #include "engine/main_queue.h"
 #include "engine/node.h"
 #include "engine/scene.h"
@@ -110,12 +112,13 @@ void Director::tick(float dt) {
     // Only work posted before this tick runs in it; what its callbacks post waits for the next.
     MainQueue::shared().runPending();
     Node::stepAll(dt);
-    for (auto& o : observers_) o(dt);
+    AudioEngine::shared().update(dt);
     if (endRequested_) {
         ended_ = true;
         next_.reset();
         if (outgoing_) finishTransition();
         teardownScene(running_);
+        HttpClient::shared().shutdown();
         MainQueue::shared().clear();
     }
     AutoreleasePool::shared().drain();

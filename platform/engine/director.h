@@ -67,11 +67,6 @@ public:
     void tick(float dt);
     uint64_t frameCount() const { return frames_; }
 
-    // Services that move with the frames (audio); called every tick with dt.
-    void addTickObserver(std::function<void(float)> observer) {
-        observers_.push_back(std::move(observer));
-    }
-
     // --- input, in design units (origin at the visible area's lower left, y up). Ignored while
     // a cross-fade runs.
     void touchBegan(Vec2 p, int id = 0);
@@ -108,7 +103,6 @@ private:
     bool endRequested_ = false;
     bool ended_ = false;
     uint64_t frames_ = 0;
-    std::vector<std::function<void(float)>> observers_;
     std::vector<Touch> touches_;
 };
 

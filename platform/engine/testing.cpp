@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/audio.h"
 #include "engine/bitmap_font.h"
+#include "engine/http_client.h"
 #include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/event.h"
@@ -21,7 +23,9 @@
 namespace engine::testing {
 
 void resetEngine() {
+    HttpClient::shared().reset();
     Director::shared().reset();
+    AudioEngine::shared().reset();
     EventDispatcher::shared().reset();
     MainQueue::shared().clear();
     AutoreleasePool::shared().drain();
