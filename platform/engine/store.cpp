@@ -1,0 +1,472 @@
+#include "engine/store.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <type_traits>
+
+#include "engine/clock.h"
+#include "engine/log.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kMemory = ":memory:";
+// A flush waits this long for a tool that holds the file's write lock before it gives up.
+constexpr int kBusyTimeoutMs = 5000;
+
+std::string errorText(sqlite3* db) {
+    return db ? sqlite3_errmsg(db) : "out of memory";
+}
+
+bool exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Runs a statement that answers with one text row, such as a pragma.
+std::optional<std::string> queryText(sqlite3* db, const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    std::optional<std::string> out;
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        out = text ? text : "";
+    }
+    sqlite3_finalize(stmt);
+    return out;
+}
+
+// A renamed or newly created file only survives a power loss once its directory entry is on disk.
+void syncDirectory(const fs::path& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool pathExists(const fs::path& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+std::string setAsideName(const std::string& path) {
+    const LocalTime t = Clock::shared().localTime();
+    const std::string base = stringFormat("%s.damaged-%04d%02d%02d-%02d%02d%02d", path.c_str(),
+                                          t.year, t.month + 1, t.day, t.hour, t.minute, t.second);
+    std::string name = base;
+    for (int n = 2; pathExists(name); ++n) name = stringFormat("%s-%d", base.c_str(), n);
+    return name;
+}
+
+// Moves the file and the journals that belong to it (the WAL may hold committed data), so SQLite
+// can still open the kept copy. Returns the new name, or an empty text.
+std::string setAside(const std::string& path) {
+    const std::string aside = setAsideName(path);
+    std::error_code ec;
+    fs::rename(path, aside, ec);
+    if (ec)
+        return {};
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        if (pathExists(path + suffix))
+            fs::rename(path + suffix, aside + suffix, ec);
+    }
+    syncDirectory(fs::path(path).parent_path());
+    return aside;
+}
+
+void bindValue(sqlite3_stmt* stmt, int index, const Store::Value& value) {
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::string>)
+                sqlite3_bind_text(stmt, index, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+            else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int32_t>)
+                sqlite3_bind_int(stmt, index, v);
+            else
+                // SQLite turns NaN into NULL; readValue turns it back.
+                sqlite3_bind_double(stmt, index, static_cast<double>(v));
+        },
+        value);
+}
+
+std::optional<double> readReal(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_FLOAT:
+        case SQLITE_INTEGER:
+            return sqlite3_column_double(stmt, column);
+        case SQLITE_NULL:
+            return std::numeric_limits<double>::quiet_NaN();
+        default:
+            return std::nullopt;
+    }
+}
+
+// The value of a row, or nullopt when the stored value does not fit the row's type.
+std::optional<Store::Value> readValue(sqlite3_stmt* stmt, int column, Store::Type type) {
+    const int storage = sqlite3_column_type(stmt, column);
+    switch (type) {
+        case Store::Type::Bool: {
+            if (storage != SQLITE_INTEGER)
+                return std::nullopt;
+            const sqlite3_int64 v = sqlite3_column_int64(stmt, column);
+            if (v != 0 && v != 1)
+                return std::nullopt;
+            return Store::Value(v == 1);
+        }
+        case Store::Type::Int: {
+            if (storage != SQLITE_INTEGER)
+                return std::nullopt;
+            const sqlite3_int64 v = sqlite3_column_int64(stmt, column);
+            if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+                return std::nullopt;
+            return Store::Value(static_cast<int32_t>(v));
+        }
+        case Store::Type::Float:
+            if (auto d = readReal(stmt, column))
+                return Store::Value(static_cast<float>(*d));
+            return std::nullopt;
+        case Store::Type::Double:
+            if (auto d = readReal(stmt, column))
+                return Store::Value(*d);
+            return std::nullopt;
+        case Store::Type::Text: {
+            if (storage != SQLITE_TEXT)
+                return std::nullopt;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            return Store::Value(std::string(text, sqlite3_column_bytes(stmt, column)));
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view columnView(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return text ? std::string_view(text, sqlite3_column_bytes(stmt, column)) : std::string_view();
+}
+
+Store::Type typeOfValue(const Store::Value& value) {
+    return Store::Type(value.index());
+}
+}  // namespace
+
+Store& Store::shared() {
+    static Store store;
+    return store;
+}
+
+Store::Store() {
+    // The shared store is flushed at exit by its destructor, which may log: the log has to be
+    // constructed first so that it is destroyed after the store.
+    Log::shared();
+    tryOpen(kMemory);
+}
+
+Store::~Store() {
+    close();
+}
+
+const char* Store::typeName(Type type) {
+    switch (type) {
+        case Type::Bool:
+            return "bool";
+        case Type::Int:
+            return "int";
+        case Type::Float:
+            return "float";
+        case Type::Double:
+            return "double";
+        case Type::Text:
+            return "text";
+    }
+    return "?";
+}
+
+std::optional<Store::Type> Store::typeFromName(std::string_view name) {
+    for (Type t : {Type::Bool, Type::Int, Type::Float, Type::Double, Type::Text})
+        if (name == typeName(t))
+            return t;
+    return std::nullopt;
+}
+
+std::string Store::valueText(const Value& value) {
+    switch (typeOfValue(value)) {
+        case Type::Bool:
+            return std::get<bool>(value) ? "true" : "false";
+        case Type::Int:
+            return std::to_string(std::get<int32_t>(value));
+        case Type::Float:
+            return stringFormat("%.9g", static_cast<double>(std::get<float>(value)));
+        case Type::Double:
+            return stringFormat("%.17g", std::get<double>(value));
+        case Type::Text:
+            return std::get<std::string>(value);
+    }
+    return {};
+}
+
+std::string Store::tryOpen(const std::string& path) {
+    const bool memory = path == kMemory;
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        std::string error = errorText(db_);
+        closeConnection();
+        return error;
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db_, 1);
+    if (!memory) {
+        // In WAL mode, synchronous=FULL syncs the log at every commit: a returned flush survives
+        // a power loss, not only a crash of the process.
+        const auto mode = queryText(db_, "PRAGMA journal_mode=WAL");
+        if (!mode) {
+            std::string error = errorText(db_);
+            closeConnection();
+            return error;
+        }
+        if (*mode != "wal")
+            log("store: %s keeps journal mode %s", path.c_str(), mode->c_str());
+        const auto check = queryText(db_, "PRAGMA quick_check");
+        if (check != "ok") {
+            std::string error = check ? "integrity check: " + *check : errorText(db_);
+            closeConnection();
+            return error;
+        }
+    }
+    if (!exec(db_, "PRAGMA synchronous=FULL") ||
+        !exec(db_,
+              "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+              "value) WITHOUT ROWID") ||
+        sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)",
+                           -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v3(db_, "DELETE FROM kv WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
+                           &erase_, nullptr) != SQLITE_OK) {
+        std::string error = errorText(db_);
+        closeConnection();
+        return error;
+    }
+    std::string error = loadAll();
+    if (!error.empty()) {
+        closeConnection();
+        cache_.clear();
+    }
+    return error;
+}
+
+std::string Store::loadAll() {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM kv", -1, &stmt, nullptr) != SQLITE_OK)
+        return errorText(db_);
+    int unreadable = 0;
+    std::string firstUnreadable;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const std::string_view key = columnView(stmt, 0);
+        const auto type = typeFromName(columnView(stmt, 1));
+        auto value = type ? readValue(stmt, 2, *type) : std::nullopt;
+        if (!value) {
+            if (unreadable++ == 0)
+                firstUnreadable = key;
+            continue;
+        }
+        cache_.insert_or_assign(std::string(key), std::move(*value));
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return errorText(db_);
+    // Such rows stay in the file untouched until their key is written again.
+    if (unreadable > 0)
+        log("store: ignored %d entries whose value does not match their type (first: '%s')",
+            unreadable, firstUnreadable.c_str());
+    return {};
+}
+
+void Store::closeConnection() {
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(erase_);
+    upsert_ = erase_ = nullptr;
+    // Closing the last connection checkpoints the WAL into the file and removes it.
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+Store::OpenResult Store::openFile(const std::string& dir) {
+    close();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const std::string path = (fs::path(dir) / kFileName).string();
+    const bool existed = pathExists(path);
+    const std::string error = tryOpen(path);
+    if (error.empty()) {
+        path_ = path;
+        if (!existed)
+            syncDirectory(dir);
+        return {};
+    }
+
+    OpenResult result;
+    result.ok = false;
+    if (!existed) {
+        result.message = stringFormat("store: cannot create %s (%s); nothing will be saved",
+                                      path.c_str(), error.c_str());
+    } else if ((result.setAsidePath = setAside(path)).empty()) {
+        result.message = stringFormat(
+            "store: cannot open %s (%s) nor move it aside; it is left untouched and nothing "
+            "will be saved",
+            path.c_str(), error.c_str());
+    } else if (const std::string again = tryOpen(path); again.empty()) {
+        path_ = path;
+        syncDirectory(dir);
+        result.message =
+            stringFormat("store: cannot open %s (%s); kept it as %s and started a fresh store",
+                         path.c_str(), error.c_str(), result.setAsidePath.c_str());
+    } else {
+        result.message = stringFormat(
+            "store: cannot open %s (%s); kept it as %s, but a fresh store cannot be created "
+            "either (%s); nothing will be saved",
+            path.c_str(), error.c_str(), result.setAsidePath.c_str(), again.c_str());
+    }
+    if (!db_)
+        tryOpen(kMemory);
+    log("%s", result.message.c_str());
+    return result;
+}
+
+void Store::openInMemory() {
+    close();
+    tryOpen(kMemory);
+}
+
+void Store::close() {
+    flush();
+    closeConnection();
+    cache_.clear();
+    dirty_.clear();
+    path_.clear();
+}
+
+void Store::flush() {
+    if (dirty_.empty())
+        return;
+    if (!db_) {
+        dirty_.clear();
+        return;
+    }
+    const auto fail = [&](const char* step) {
+        log("store: flush failed at %s (%s); %zu writes kept for the next flush", step,
+            errorText(db_).c_str(), dirty_.size());
+        if (!sqlite3_get_autocommit(db_))
+            exec(db_, "ROLLBACK");
+    };
+    if (!exec(db_, "BEGIN IMMEDIATE"))
+        return fail("begin");
+    for (const std::string& key : dirty_) {
+        const auto it = cache_.find(key);
+        sqlite3_stmt* stmt = it == cache_.end() ? erase_ : upsert_;
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (it != cache_.end()) {
+            sqlite3_bind_text(stmt, 2, typeName(typeOfValue(it->second)), -1, SQLITE_STATIC);
+            bindValue(stmt, 3, it->second);
+        }
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (rc != SQLITE_DONE)
+            return fail("write");
+    }
+    if (!exec(db_, "COMMIT"))
+        return fail("commit");
+    dirty_.clear();
+}
+
+template <typename T>
+T Store::get(std::string_view key, T defaultValue) const {
+    const auto it = cache_.find(key);
+    if (it == cache_.end())
+        return defaultValue;
+    if (const T* value = std::get_if<T>(&it->second))
+        return *value;
+    log("store: '%.*s' holds %s, read as %s; using the default", static_cast<int>(key.size()),
+        key.data(), typeName(typeOfValue(it->second)), typeName(typeOfValue(Value(defaultValue))));
+    return defaultValue;
+}
+
+bool Store::getBool(std::string_view key, bool defaultValue) const {
+    return get<bool>(key, defaultValue);
+}
+int32_t Store::getInt(std::string_view key, int32_t defaultValue) const {
+    return get<int32_t>(key, defaultValue);
+}
+float Store::getFloat(std::string_view key, float defaultValue) const {
+    return get<float>(key, defaultValue);
+}
+double Store::getDouble(std::string_view key, double defaultValue) const {
+    return get<double>(key, defaultValue);
+}
+std::string Store::getString(std::string_view key, const std::string& defaultValue) const {
+    return get<std::string>(key, defaultValue);
+}
+
+void Store::set(std::string_view key, Value value) {
+    const auto it = cache_.find(key);
+    if (it == cache_.end()) {
+        cache_.emplace(std::string(key), std::move(value));
+    } else {
+        if (it->second.index() != value.index())
+            log("store: '%.*s' changes from %s to %s", static_cast<int>(key.size()), key.data(),
+                typeName(typeOfValue(it->second)), typeName(typeOfValue(value)));
+        it->second = std::move(value);
+    }
+    dirty_.emplace(key);
+}
+
+void Store::setBool(std::string_view key, bool value) {
+    set(key, Value(value));
+}
+void Store::setInt(std::string_view key, int32_t value) {
+    set(key, Value(value));
+}
+void Store::setFloat(std::string_view key, float value) {
+    set(key, Value(value));
+}
+void Store::setDouble(std::string_view key, double value) {
+    set(key, Value(value));
+}
+void Store::setString(std::string_view key, std::string value) {
+    set(key, Value(std::move(value)));
+}
+
+void Store::remove(std::string_view key) {
+    if (const auto it = cache_.find(key); it != cache_.end())
+        cache_.erase(it);
+    // Marked even when unknown: the file may still hold a row that was unreadable at load.
+    dirty_.emplace(key);
+}
+
+bool Store::has(std::string_view key) const {
+    return cache_.find(key) != cache_.end();
+}
+
+std::optional<Store::Type> Store::typeOf(std::string_view key) const {
+    const auto it = cache_.find(key);
+    if (it == cache_.end())
+        return std::nullopt;
+    return typeOfValue(it->second);
+}
+
+std::vector<Store::Entry> Store::entries() const {
+    std::vector<Entry> out;
+    out.reserve(cache_.size());
+    for (const auto& [key, value] : cache_)
+        out.push_back({key, typeOfValue(value), valueText(value)});
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    return out;
+}
+
+}  // namespace engine

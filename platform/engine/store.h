@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// The app's persistent key-value store: typed values under text keys, read from an in-memory
+// cache and written to SQLite only by flush(), which makes every write since the previous flush
+// durable in one transaction (it survives a process crash and a power loss).
+//
+// Readers and writers never see a failure: a read of an unwritten key, or of a key that holds
+// another type, gives the reader's default; a flush that cannot reach the disk logs one line and
+// keeps the writes for the next flush. Only the owner that opens the store learns what happened
+// to the file, through OpenResult.
+//
+// Used from the main thread only, like the rest of the engine.
+class Store {
+  public:
+    // The order matches the alternatives of Value.
+    enum class Type { Bool, Int, Float, Double, Text };
+    using Value = std::variant<bool, int32_t, float, double, std::string>;
+
+    struct Entry {
+        std::string key;
+        Type type;
+        // bool as true/false, numbers in decimal (float with 9 and double with 17 significant
+        // digits, so the text gives back the exact value), text as stored.
+        std::string value;
+    };
+
+    struct OpenResult {
+        // False when the file could not be used as it was: it was set aside, or no file could be
+        // opened at all and the store runs in memory.
+        bool ok = true;
+        // Where the unusable file was kept; empty when nothing was moved.
+        std::string setAsidePath;
+        // One line for the owner to show; empty when all went well.
+        std::string message;
+    };
+
+    static constexpr const char* kFileName = "pomuta.sqlite3";
+
+    // The process-wide store. It starts in memory; the app opens its file with openFile() and
+    // tests start every case with openInMemory().
+    static Store& shared();
+
+    Store();
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Closes the current store (flushing it) and opens kFileName in `dir`, creating both as
+    // needed. A file that cannot be opened or is damaged is renamed aside, never deleted, and a
+    // fresh store is started in its place; if even that fails, the store runs in memory.
+    OpenResult openFile(const std::string& dir);
+    // Closes the current store (flushing it) and starts a fresh, empty store in memory.
+    void openInMemory();
+    // Flushes and closes; the store is then an empty in-memory store. The destructor does the
+    // same, so writes not flushed reach the disk whenever the store is closed in an orderly way.
+    // Only a crash loses them.
+    void close();
+
+    // The file in use; empty while in memory.
+    const std::string& path() const { return path_; }
+
+    bool getBool(std::string_view key, bool defaultValue) const;
+    int32_t getInt(std::string_view key, int32_t defaultValue) const;
+    float getFloat(std::string_view key, float defaultValue) const;
+    double getDouble(std::string_view key, double defaultValue) const;
+    std::string getString(std::string_view key, const std::string& defaultValue) const;
+
+    void setBool(std::string_view key, bool value);
+    void setInt(std::string_view key, int32_t value);
+    void setFloat(std::string_view key, float value);
+    void setDouble(std::string_view key, double value);
+    void setString(std::string_view key, std::string value);
+    void remove(std::string_view key);
+
+    // Makes every write and removal since the previous flush durable together.
+    void flush();
+    // Whether writes are waiting for a flush.
+    bool hasPendingWrites() const { return !dirty_.empty(); }
+
+    bool has(std::string_view key) const;
+    std::optional<Type> typeOf(std::string_view key) const;
+    // Every key with its type and value, sorted by key (byte order), unflushed writes included.
+    std::vector<Entry> entries() const;
+
+    static const char* typeName(Type type);
+    static std::optional<Type> typeFromName(std::string_view name);
+    static std::string valueText(const Value& value);
+
+  private:
+    // Lets the cache be searched with a string_view, so a read builds no std::string.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Cache = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+
+    template <typename T>
+    T get(std::string_view key, T defaultValue) const;
+    void set(std::string_view key, Value value);
+    // Opens `path` (":memory:" for memory) and loads it into the cache; returns why it failed,
+    // or an empty text.
+    std::string tryOpen(const std::string& path);
+    std::string loadAll();
+    void closeConnection();
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* erase_ = nullptr;
+    std::string path_;
+    Cache cache_;
+    // Keys written or removed since the last flush; the cache holds what they should become.
+    std::unordered_set<std::string> dirty_;
+};
+
+}  // namespace engine

@@ -1,0 +1,414 @@
+#include "engine/store.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <thread>
+
+#include "engine/log.h"
+#include "store_crash_batch.h"
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+using Type = engine::Store::Type;
+
+std::string readWhole(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeWhole(const fs::path& p, const std::string& bytes, std::streamoff at = 0) {
+    std::fstream out(p, std::ios::binary | std::ios::in | std::ios::out);
+    if (!out)
+        out.open(p, std::ios::binary | std::ios::out | std::ios::trunc);
+    out.seekp(at);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+class StoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "pomuta-store-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        echo_ = engine::Log::shared().echo();
+        engine::Log::shared().setEcho(false);
+        engine::Log::shared().clear();
+    }
+    void TearDown() override {
+        engine::Log::shared().setEcho(echo_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    fs::path file() const { return dir_ / engine::Store::kFileName; }
+
+    fs::path dir_;
+    bool echo_ = true;
+};
+
+TEST_F(StoreTest, UnwrittenKeysGiveEachReadersDefault) {
+    engine::Store store;
+    EXPECT_EQ(store.getBool("Key_A", true), true);
+    EXPECT_EQ(store.getBool("Key_A", false), false);
+    EXPECT_EQ(store.getInt("Key_A", -1), -1);
+    EXPECT_EQ(store.getInt("Key_A", 999), 999);
+    EXPECT_EQ(store.getFloat("Key_A", 2.5f), 2.5f);
+    EXPECT_EQ(store.getDouble("Key_A", 0.25), 0.25);
+    EXPECT_EQ(store.getString("Key_A", "null"), "null");
+    EXPECT_FALSE(store.has("Key_A"));
+    EXPECT_FALSE(store.typeOf("Key_A"));
+    EXPECT_TRUE(store.entries().empty());
+    EXPECT_TRUE(engine::Log::shared().lines().empty());
+}
+
+// Every value comes back bit for bit from the file, and the listing prints it exactly.
+TEST_F(StoreTest, FlushedValuesComeBackExactlyFromTheFile) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    {
+        engine::Store store;
+        ASSERT_TRUE(store.openFile(dir_.string()).ok);
+        store.setBool("b_true", true);
+        store.setBool("b_false", false);
+        store.setInt("i_min", std::numeric_limits<int32_t>::min());
+        store.setInt("i_max", std::numeric_limits<int32_t>::max());
+        store.setFloat("f_tenth", 0.1f);
+        store.setFloat("f_neg_zero", -0.0f);
+        store.setDouble("d_third", 1.0 / 3.0);
+        store.setDouble("d_instant", 1700000000.123456);
+        store.setDouble("d_tiny", std::numeric_limits<double>::denorm_min());
+        store.setDouble("d_inf", -inf);
+        store.setDouble("d_nan", nan);
+        store.setString("t_empty", "");
+        store.setString("t_japanese", "東京都 晴れ");
+        store.setString("t_nul", std::string("a\0b", 3));
+        store.flush();
+        EXPECT_FALSE(store.hasPendingWrites());
+        // A second connection sees what the flush made durable, while the first is still open.
+        engine::Store other;
+        ASSERT_TRUE(other.openFile(dir_.string()).ok);
+        EXPECT_EQ(other.entries().size(), 14u);
+    }
+    engine::Store store;
+    const auto opened = store.openFile(dir_.string());
+    ASSERT_TRUE(opened.ok) << opened.message;
+    EXPECT_TRUE(opened.setAsidePath.empty());
+    EXPECT_TRUE(opened.message.empty());
+    EXPECT_EQ(store.path(), file().string());
+
+    EXPECT_EQ(store.getBool("b_true", false), true);
+    EXPECT_EQ(store.getBool("b_false", true), false);
+    EXPECT_EQ(store.getInt("i_min", 0), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(store.getInt("i_max", 0), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(store.getFloat("f_tenth", 0), 0.1f);
+    EXPECT_TRUE(std::signbit(store.getFloat("f_neg_zero", 1)));
+    EXPECT_EQ(store.getDouble("d_third", 0), 1.0 / 3.0);
+    EXPECT_EQ(store.getDouble("d_instant", 0), 1700000000.123456);
+    EXPECT_EQ(store.getDouble("d_tiny", 0), std::numeric_limits<double>::denorm_min());
+    EXPECT_EQ(store.getDouble("d_inf", 0), -inf);
+    EXPECT_TRUE(std::isnan(store.getDouble("d_nan", 0)));
+    EXPECT_EQ(store.getString("t_empty", "x"), "");
+    EXPECT_EQ(store.getString("t_japanese", ""), "東京都 晴れ");
+    EXPECT_EQ(store.getString("t_nul", ""), std::string("a\0b", 3));
+    EXPECT_EQ(store.typeOf("f_tenth"), Type::Float);
+    EXPECT_EQ(store.typeOf("t_empty"), Type::Text);
+
+    std::vector<std::string> lines;
+    for (const auto& e : store.entries())
+        lines.push_back(e.key + " " + engine::Store::typeName(e.type) + " " + e.value);
+    const std::vector<std::string> expected = {
+        "b_false bool false",
+        "b_true bool true",
+        "d_inf double -inf",
+        "d_instant double 1700000000.123456",
+        "d_nan double nan",
+        "d_third double 0.33333333333333331",
+        "d_tiny double 4.9406564584124654e-324",
+        "f_neg_zero float -0",
+        "f_tenth float 0.100000001",
+        "i_max int 2147483647",
+        "i_min int -2147483648",
+        "t_empty text ",
+        "t_japanese text 東京都 晴れ",
+        std::string("t_nul text a\0b", 14),
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+// Writes live in memory until a flush; closing the store (or destroying it) flushes them, so
+// only a crash loses writes that were never flushed.
+TEST_F(StoreTest, UnflushedWritesReachTheFileOnlyByFlushOrClose) {
+    engine::Store writer;
+    ASSERT_TRUE(writer.openFile(dir_.string()).ok);
+    writer.setInt("Key_Flushed", 1);
+    writer.flush();
+    writer.setInt("Key_Flushed", 2);
+    writer.setInt("Key_Pending", 3);
+    writer.remove("Key_Flushed");
+    EXPECT_TRUE(writer.hasPendingWrites());
+    {
+        engine::Store reader;
+        ASSERT_TRUE(reader.openFile(dir_.string()).ok);
+        EXPECT_EQ(reader.getInt("Key_Flushed", 0), 1);
+        EXPECT_FALSE(reader.has("Key_Pending"));
+    }
+    writer.close();
+    EXPECT_TRUE(writer.path().empty());
+    EXPECT_FALSE(writer.has("Key_Pending"));
+    {
+        engine::Store scoped;
+        ASSERT_TRUE(scoped.openFile(dir_.string()).ok);
+        EXPECT_FALSE(scoped.has("Key_Flushed"));
+        EXPECT_EQ(scoped.getInt("Key_Pending", 0), 3);
+        scoped.setString("Key_Destructor", "kept");
+    }
+    engine::Store reopened;
+    ASSERT_TRUE(reopened.openFile(dir_.string()).ok);
+    EXPECT_EQ(reopened.getString("Key_Destructor", ""), "kept");
+}
+
+TEST_F(StoreTest, ReadWithAnotherTypeGivesDefaultLogsAndKeepsTheValue) {
+    {
+        engine::Store store;
+        ASSERT_TRUE(store.openFile(dir_.string()).ok);
+        store.setInt("Key_Point_Bone", 7);
+        EXPECT_EQ(store.getBool("Key_Point_Bone", true), true);
+        EXPECT_EQ(store.getString("Key_Point_Bone", "none"), "none");
+        EXPECT_EQ(store.getDouble("Key_Point_Bone", 1.5), 1.5);
+        ASSERT_EQ(engine::Log::shared().lines().size(), 3u);
+        EXPECT_EQ(engine::Log::shared().lines()[0],
+                  "store: 'Key_Point_Bone' holds int, read as bool; using the default");
+        EXPECT_EQ(store.getInt("Key_Point_Bone", 0), 7);
+        store.flush();
+    }
+    engine::Store store;
+    ASSERT_TRUE(store.openFile(dir_.string()).ok);
+    EXPECT_EQ(store.typeOf("Key_Point_Bone"), Type::Int);
+    EXPECT_EQ(store.getInt("Key_Point_Bone", 0), 7);
+}
+
+TEST_F(StoreTest, RemovedKeysAreGoneAfterReopen) {
+    {
+        engine::Store store;
+        ASSERT_TRUE(store.openFile(dir_.string()).ok);
+        store.setInt("Key_Gone", 1);
+        store.setInt("Key_Back", 1);
+        store.flush();
+        store.remove("Key_Gone");
+        store.remove("Key_Back");
+        store.setString("Key_Back", "again");
+        store.remove("Key_Never");
+        EXPECT_FALSE(store.has("Key_Gone"));
+        EXPECT_EQ(store.getInt("Key_Gone", -1), -1);
+        store.flush();
+    }
+    engine::Store store;
+    ASSERT_TRUE(store.openFile(dir_.string()).ok);
+    EXPECT_FALSE(store.has("Key_Gone"));
+    EXPECT_EQ(store.getString("Key_Back", ""), "again");
+    EXPECT_EQ(store.entries().size(), 1u);
+}
+
+TEST_F(StoreTest, KeysAndTextsWithSqlCharactersAreStoredVerbatim) {
+    const std::vector<std::string> texts = {"Key'; DROP TABLE kv; --",
+                                            "a\"b\"",
+                                            "?1 ?2 :name @x $y",
+                                            "%d %s %n",
+                                            "'",
+                                            "",
+                                            "改行\nタブ\t",
+                                            std::string("nul\0inside", 10)};
+    {
+        engine::Store store;
+        ASSERT_TRUE(store.openFile(dir_.string()).ok);
+        for (const auto& t : texts) store.setString(t, t + t);
+        store.flush();
+    }
+    engine::Store store;
+    ASSERT_TRUE(store.openFile(dir_.string()).ok);
+    ASSERT_EQ(store.entries().size(), texts.size());
+    for (const auto& t : texts) EXPECT_EQ(store.getString(t, "missing"), t + t) << t;
+}
+
+// A file that is not a usable store is renamed aside with its bytes intact, the owner is told
+// in one line, and a fresh store takes its place.
+TEST_F(StoreTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"garbage bytes", [](const fs::path& p) { writeWhole(p, std::string(5000, '\x5a')); }},
+        {"damaged pages",
+         [](const fs::path& p) {
+             {
+                 engine::Store store;
+                 ASSERT_TRUE(store.openFile(p.parent_path().string()).ok);
+                 for (int i = 0; i < 2000; ++i)
+                     store.setString(engine::stringFormat("Key_%d", i), std::string(40, 'v'));
+             }
+             writeWhole(p, std::string(8192, '\x5a'), 8192);
+         }},
+        {"a directory", [](const fs::path& p) { fs::create_directories(p / "inside"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        c.spoil(file());
+        const bool isDirectory = fs::is_directory(file());
+        const std::string before = isDirectory ? "" : readWhole(file());
+        engine::Log::shared().clear();
+
+        engine::Store store;
+        const auto opened = store.openFile(dir_.string());
+        EXPECT_FALSE(opened.ok);
+        ASSERT_FALSE(opened.setAsidePath.empty());
+        EXPECT_TRUE(fs::exists(opened.setAsidePath));
+        EXPECT_EQ(fs::path(opened.setAsidePath).parent_path(), dir_);
+        if (isDirectory)
+            EXPECT_TRUE(fs::is_directory(fs::path(opened.setAsidePath) / "inside"));
+        else
+            EXPECT_EQ(readWhole(opened.setAsidePath), before);
+        EXPECT_NE(opened.message.find(opened.setAsidePath), std::string::npos) << opened.message;
+        EXPECT_TRUE(engine::Log::shared().contains(opened.message));
+        EXPECT_EQ(store.path(), file().string());
+        EXPECT_TRUE(store.entries().empty());
+
+        store.setInt("Key_Fresh", 5);
+        store.close();
+        const auto again = store.openFile(dir_.string());
+        EXPECT_TRUE(again.ok) << again.message;
+        EXPECT_EQ(store.getInt("Key_Fresh", 0), 5);
+    }
+}
+
+TEST_F(StoreTest, SharedStoreResetsToAnEmptyStoreInMemory) {
+    engine::Store& shared = engine::Store::shared();
+    ASSERT_TRUE(shared.openFile(dir_.string()).ok);
+    shared.setInt("Key_Shared", 1);
+    shared.openInMemory();
+    EXPECT_TRUE(shared.path().empty());
+    EXPECT_FALSE(shared.has("Key_Shared"));
+    shared.setInt("Key_Memory", 2);
+    shared.flush();
+    EXPECT_EQ(shared.getInt("Key_Memory", 0), 2);
+    shared.openInMemory();
+    EXPECT_FALSE(shared.has("Key_Memory"));
+
+    engine::Store file;
+    ASSERT_TRUE(file.openFile(dir_.string()).ok);
+    EXPECT_EQ(file.getInt("Key_Shared", 0), 1);
+    EXPECT_FALSE(file.has("Key_Memory"));
+}
+
+// Runs the crash child on the store in `dir`, starting at batch `first`, kills it with SIGKILL
+// `delay` after it opened the store, and returns the last batch whose flush it reported as
+// returned (first - 1 if none).
+int32_t runAndKillCrashChild(const fs::path& dir, int32_t first, std::chrono::microseconds delay) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return first - 1;
+    }
+    const std::string firstText = std::to_string(first), fdText = std::to_string(fds[1]);
+    const std::string program = POMUTA_STORE_CRASH_CHILD, dirText = dir.string();
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(dirText.c_str()),
+                    const_cast<char*>(firstText.c_str()), const_cast<char*>(fdText.c_str()),
+                    nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        ADD_FAILURE() << "cannot start " << program;
+        return first - 1;
+    }
+
+    int32_t last = first - 1;
+    bool ready = false;
+    const auto readReport = [&] {
+        int32_t value;
+        if (::read(fds[0], &value, sizeof value) != static_cast<ssize_t>(sizeof value))
+            return false;
+        if (value == -1)
+            ready = true;
+        else
+            last = value;
+        return true;
+    };
+    pollfd pfd{fds[0], POLLIN, 0};
+    while (!ready && ::poll(&pfd, 1, 30000) > 0 && readReport()) {
+    }
+    if (ready)
+        std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    // The pipe keeps what the child wrote before it died.
+    while (readReport()) {
+    }
+    ::close(fds[0]);
+    EXPECT_TRUE(ready) << "the child did not open the store";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the child ended by itself, status " << status;
+    return last;
+}
+
+// After every kill the store opens cleanly and holds exactly the batches whose flush returned,
+// plus at most the one batch whose flush returned just before the kill could be reported.
+TEST_F(StoreTest, EveryReturnedFlushSurvivesSigkill) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delayUs(0, 15000);
+
+    engine::Store model;
+    int32_t applied = -1;
+    int reportedFlushes = 0;
+    for (int kill = 0; kill < 60; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        const int32_t reported =
+            runAndKillCrashChild(dir_, applied + 1, std::chrono::microseconds(delayUs(random)));
+        reportedFlushes += reported - applied;
+
+        engine::Store store;
+        const auto opened = store.openFile(dir_.string());
+        ASSERT_TRUE(opened.ok) << opened.message;
+        const int32_t last = store.getInt("Key_Crash_Last", -1);
+        ASSERT_GE(last, reported);
+        ASSERT_LE(last, reported + 1);
+        for (int32_t seq = applied + 1; seq <= last; ++seq) writeStoreCrashBatch(model, seq);
+        applied = last;
+        const auto got = store.entries(), want = model.entries();
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(got[i].key, want[i].key);
+            ASSERT_EQ(got[i].type, want[i].type) << got[i].key;
+            ASSERT_EQ(got[i].value, want[i].value) << got[i].key;
+        }
+    }
+    // The kills must have landed while the child was flushing, not only before its first flush.
+    EXPECT_GT(reportedFlushes, 60);
+}
+
+}  // namespace
