@@ -19,6 +19,7 @@
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
+#include "engine/store.h"
 
 namespace engine::testing {
 
@@ -37,6 +38,7 @@ void resetEngine() {
     Files::shared().reset();
     ImageInfo::shared().reset();
     BitmapFontCache::shared().reset();
+    Store::shared().openInMemory();
 }
 
 Harness::Harness(const std::string& localTime, const std::string& zone, Size framePixels) {

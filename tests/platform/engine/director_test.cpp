@@ -33,8 +33,8 @@ Scene* tracked(std::vector<std::string>* log, const std::string& name) {
 }  // namespace
 
 TEST(EngineDirector, ReplacementDestroysTheOldSceneAfterTheNewOneEnters) {
+    std::vector<std::string> log;  // outlives the harness, which destroys the last scene
     Harness h;
-    std::vector<std::string> log;
     Director::shared().runWithScene(tracked(&log, "A"));
     h.frame();
     Director::shared().replaceScene(tracked(&log, "B"));
@@ -44,8 +44,8 @@ TEST(EngineDirector, ReplacementDestroysTheOldSceneAfterTheNewOneEnters) {
 }
 
 TEST(EngineDirector, CrossFadeKeepsBothUntilItEndsAndIgnoresTouches) {
+    std::vector<std::string> log;  // outlives the harness, which destroys the last scene
     Harness h;
-    std::vector<std::string> log;
     Director::shared().runWithScene(tracked(&log, "A"));
     h.frame();
     auto* b = tracked(&log, "B");
@@ -72,8 +72,8 @@ TEST(EngineDirector, CrossFadeKeepsBothUntilItEndsAndIgnoresTouches) {
 }
 
 TEST(EngineDirector, EndTearsDownAndStoppedLoopFreezesTime) {
+    std::vector<std::string> log;  // outlives the harness, which destroys the last scene
     Harness h;
-    std::vector<std::string> log;
     Director::shared().runWithScene(tracked(&log, "A"));
     h.frame();
     const double before = Clock::shared().now();

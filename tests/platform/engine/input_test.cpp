@@ -156,8 +156,8 @@ TEST(EngineInput, LayerWithMenuTapAdvanceSeesCallbackAndActionResult) {
     layer->addChild(Menu::createWith(item), 1);
     ASSERT_TRUE(h.tapNode(item));
     EXPECT_EQ(taps, 1);
-    h.advance(0.25);
-    EXPECT_NEAR(target->positionX(), 150, 1);
+    h.advance(0.25);  // plus the frame that followed the tap
+    EXPECT_NEAR(target->positionX(), 300 * (0.25 + 1.0 / 60) / 0.5, 0.5);
     h.advance(0.5);
     EXPECT_EQ(target->position(), Vec2(300, 400));
 }
