@@ -1,5 +1,7 @@
 #include "version.h"
 
 namespace app {
-const char* versionString() { return POMUTA_VERSION; }
+const char* versionString() {
+    return POMUTA_VERSION;
+}
 }  // namespace app

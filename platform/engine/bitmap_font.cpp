@@ -17,7 +17,8 @@ float BitmapFont::lineWidth(const std::u32string& line) const {
     float extent = 0;
     for (char32_t c : line) {
         const Glyph* g = glyph(c);
-        if (!g) continue;
+        if (!g)
+            continue;
         extent = std::max(extent, w + g->xOffset + g->source.size.width);
         w += g->xAdvance;
     }
@@ -31,12 +32,14 @@ std::unordered_map<std::string, std::string> fields(std::istringstream& in) {
     std::string token;
     while (in >> token) {
         const auto eq = token.find('=');
-        if (eq == std::string::npos) continue;
+        if (eq == std::string::npos)
+            continue;
         std::string key = token.substr(0, eq), value = token.substr(eq + 1);
         if (!value.empty() && value.front() == '"') {
             while (value.size() < 2 || value.back() != '"') {
                 std::string more;
-                if (!(in >> more)) break;
+                if (!(in >> more))
+                    break;
                 value += " " + more;
             }
             value = value.substr(1, value.size() >= 2 ? value.size() - 2 : 0);
@@ -48,7 +51,8 @@ std::unordered_map<std::string, std::string> fields(std::istringstream& in) {
 
 float num(const std::unordered_map<std::string, std::string>& f, const char* key) {
     auto it = f.find(key);
-    if (it == f.end()) return 0;
+    if (it == f.end())
+        return 0;
     try {
         return std::stof(it->second);
     } catch (...) {
@@ -73,7 +77,8 @@ std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std
         } else if (kind == "page" && f.count("file")) {
             std::string page = f.at("file");
             const auto slash = file.find_last_of('/');
-            if (slash != std::string::npos) page = file.substr(0, slash + 1) + page;
+            if (slash != std::string::npos)
+                page = file.substr(0, slash + 1) + page;
             font->page = page;
         } else if (kind == "char") {
             Glyph g;
@@ -84,7 +89,8 @@ std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std
             font->glyphs[static_cast<char32_t>(num(f, "id"))] = g;
         }
     }
-    if (font->glyphs.empty() || font->page.empty() || font->lineHeight <= 0) return nullptr;
+    if (font->glyphs.empty() || font->page.empty() || font->lineHeight <= 0)
+        return nullptr;
     return font;
 }
 
@@ -94,11 +100,13 @@ BitmapFontCache& BitmapFontCache::shared() {
 }
 
 std::shared_ptr<BitmapFont> BitmapFontCache::get(const std::string& file) {
-    if (auto it = cache_.find(file); it != cache_.end()) return it->second;
+    if (auto it = cache_.find(file); it != cache_.end())
+        return it->second;
     std::shared_ptr<BitmapFont> font;
     if (auto text = Files::shared().readText(file)) {
         font = BitmapFont::parse(*text, file);
-        if (!font) log("unreadable bitmap font: %s", file.c_str());
+        if (!font)
+            log("unreadable bitmap font: %s", file.c_str());
     } else {
         log("missing asset: %s", file.c_str());
     }
@@ -117,7 +125,8 @@ std::u32string utf8ToUtf32(const std::string& s) {
             continue;
         }
         char32_t cp = len == 1 ? c : c & (0x7F >> len);
-        for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        for (int k = 1; k < len; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         out.push_back(cp);
         i += static_cast<size_t>(len);
     }

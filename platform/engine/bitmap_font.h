@@ -31,12 +31,12 @@ struct BitmapFont {
 
 // Loaded fonts by name; a missing or bad file is logged once and gives nullptr.
 class BitmapFontCache {
-public:
+  public:
     static BitmapFontCache& shared();
     std::shared_ptr<BitmapFont> get(const std::string& file);
     void reset() { cache_.clear(); }
 
-private:
+  private:
     std::unordered_map<std::string, std::shared_ptr<BitmapFont>> cache_;
 };
 

@@ -13,7 +13,7 @@ class Scale9Sprite;
 // What a node draws onto. The renderer implements it; a node's draw() calls it with rectangles
 // in the node's own space, and the canvas applies the node's world transform and opacity.
 class Canvas {
-public:
+  public:
     virtual ~Canvas() = default;
     // A picture (or its `source` part, in picture pixels, when not empty) into `dest`.
     virtual void drawPicture(const Node& node, const std::string& file, const Rect& dest,

@@ -12,7 +12,9 @@ Clock& Clock::shared() {
     return clock;
 }
 
-Clock::Clock() { reset(); }
+Clock::Clock() {
+    reset();
+}
 
 void Clock::reset() {
     virtual_ = false;
@@ -23,12 +25,15 @@ void Clock::reset() {
 }
 
 double Clock::now() const {
-    if (virtual_) return virtualNow_;
+    if (virtual_)
+        return virtualNow_;
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-void Clock::useRealTime() { virtual_ = false; }
+void Clock::useRealTime() {
+    virtual_ = false;
+}
 
 void Clock::useVirtualTime(double epochSeconds) {
     virtual_ = true;
@@ -36,10 +41,13 @@ void Clock::useVirtualTime(double epochSeconds) {
 }
 
 void Clock::advance(double seconds) {
-    if (virtual_ && seconds > 0) virtualNow_ += seconds * scale_;
+    if (virtual_ && seconds > 0)
+        virtualNow_ += seconds * scale_;
 }
 
-void Clock::setTimeZone(const std::string& zone) { zone_ = zone; }
+void Clock::setTimeZone(const std::string& zone) {
+    zone_ = zone;
+}
 
 void Clock::applyZone() const {
     // The C library reads the zone from TZ; everything converting time goes through here, on the
@@ -75,13 +83,15 @@ std::optional<double> Clock::fromLocal(int year, int month0, int day, int hour, 
         tm.tm_sec = second;
         tm.tm_isdst = dst;
         const std::time_t t = std::mktime(&tm);
-        if (t == static_cast<std::time_t>(-1)) continue;
+        if (t == static_cast<std::time_t>(-1))
+            continue;
         std::tm back{};
         localtime_r(&t, &back);
         if (back.tm_year != year - 1900 || back.tm_mon != month0 || back.tm_mday != day ||
             back.tm_hour != hour || back.tm_min != minute || back.tm_sec != second)
             continue;
-        if (!best || static_cast<double>(t) < *best) best = static_cast<double>(t);
+        if (!best || static_cast<double>(t) < *best)
+            best = static_cast<double>(t);
     }
     return best;
 }

@@ -21,7 +21,7 @@ struct LocalTime {
 // Wall time of the app. Real by default; virtual in tests and scripts, where only the director's
 // tick (or an explicit set) moves it, so timers, actions and local time always agree.
 class Clock {
-public:
+  public:
     static Clock& shared();
 
     // Seconds since the epoch.
@@ -48,7 +48,7 @@ public:
 
     void reset();
 
-private:
+  private:
     Clock();
     void applyZone() const;
     bool virtual_ = false;

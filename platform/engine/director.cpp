@@ -16,34 +16,43 @@ Director& Director::shared() {
     return d;
 }
 
-void Director::setFrameSize(Size pixels) { frame_ = pixels; }
+void Director::setFrameSize(Size pixels) {
+    frame_ = pixels;
+}
 
-void Director::setDesignResolution(float width, float, ResolutionPolicy) { designWidth_ = width; }
+void Director::setDesignResolution(float width, float, ResolutionPolicy) {
+    designWidth_ = width;
+}
 
 Size Director::visibleSize() const {
-    if (designWidth_ <= 0 || frame_.width <= 0) return frame_;
+    if (designWidth_ <= 0 || frame_.width <= 0)
+        return frame_;
     return {designWidth_, designWidth_ * frame_.height / frame_.width};
 }
 
 float Director::contentScale() const {
-    if (designWidth_ <= 0) return 1;
+    if (designWidth_ <= 0)
+        return 1;
     return frame_.width / designWidth_;
 }
 
 float Director::transitionProgress() const {
-    if (!outgoing_ || fadeDuration_ <= 0) return 1;
+    if (!outgoing_ || fadeDuration_ <= 0)
+        return 1;
     return static_cast<float>(std::min(1.0, fadeElapsed_ / fadeDuration_));
 }
 
 void Director::runWithScene(Scene* scene) {
-    if (!scene || running_) return;
+    if (!scene || running_)
+        return;
     running_ = scene;
     scene->onEnter();
     scene->onEnterTransitionDidFinish();
 }
 
 void Director::replaceScene(Scene* scene, float crossFadeSeconds) {
-    if (!scene) return;
+    if (!scene)
+        return;
     if (!running_) {
         runWithScene(scene);
         return;
@@ -53,7 +62,8 @@ void Director::replaceScene(Scene* scene, float crossFadeSeconds) {
 }
 
 void Director::teardownScene(RefPtr<Scene>& scene) {
-    if (!scene) return;
+    if (!scene)
+        return;
     RefPtr<Scene> old = scene;
     scene.reset();
     if (old->isRunning()) {
@@ -65,19 +75,22 @@ void Director::teardownScene(RefPtr<Scene>& scene) {
 }
 
 void Director::applyPendingScene() {
-    if (!next_) return;
+    if (!next_)
+        return;
     RefPtr<Scene> incoming = next_;
     next_.reset();
     const float fade = nextFade_;
     // A replacement during a cross-fade ends that cross-fade first.
-    if (outgoing_) finishTransition();
+    if (outgoing_)
+        finishTransition();
     touches_.clear();
     if (fade > 0) {
         outgoing_ = running_;
         running_ = incoming;
         fadeDuration_ = fade;
         fadeElapsed_ = 0;
-        if (outgoing_) outgoing_->onExitTransitionDidStart();
+        if (outgoing_)
+            outgoing_->onExitTransitionDidStart();
         incoming->onEnter();
         return;
     }
@@ -93,21 +106,25 @@ void Director::finishTransition() {
     RefPtr<Scene> old = outgoing_;
     outgoing_.reset();
     if (old) {
-        if (old->isRunning()) old->onExit();
+        if (old->isRunning())
+            old->onExit();
         old->cleanup();
         old.reset();
     }
-    if (running_) running_->onEnterTransitionDidFinish();
+    if (running_)
+        running_->onEnterTransitionDidFinish();
 }
 
 void Director::tick(float dt) {
-    if (!animating_ || ended_) return;
+    if (!animating_ || ended_)
+        return;
     ++frames_;
     Clock::shared().advance(dt);
     applyPendingScene();
     if (outgoing_) {
         fadeElapsed_ += dt;
-        if (fadeElapsed_ + 1e-6 >= fadeDuration_) finishTransition();
+        if (fadeElapsed_ + 1e-6 >= fadeDuration_)
+            finishTransition();
     }
     // Only work posted before this tick runs in it; what its callbacks post waits for the next.
     MainQueue::shared().runPending();
@@ -116,7 +133,8 @@ void Director::tick(float dt) {
     if (endRequested_) {
         ended_ = true;
         next_.reset();
-        if (outgoing_) finishTransition();
+        if (outgoing_)
+            finishTransition();
         teardownScene(running_);
         HttpClient::shared().shutdown();
         MainQueue::shared().clear();
@@ -127,7 +145,8 @@ void Director::tick(float dt) {
 // --- input
 
 void Director::touchBegan(Vec2 p, int id) {
-    if (isInTransition() || !running_ || ended_) return;
+    if (isInTransition() || !running_ || ended_)
+        return;
     Touch t{id, p, p, p};
     std::erase_if(touches_, [&](const Touch& o) { return o.id == id; });
     touches_.push_back(t);
@@ -135,16 +154,20 @@ void Director::touchBegan(Vec2 p, int id) {
 }
 
 void Director::touchMoved(Vec2 p, int id) {
-    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == id; });
-    if (it == touches_.end()) return;
+    auto it =
+        std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == id; });
+    if (it == touches_.end())
+        return;
     it->previousLocation = it->location;
     it->location = p;
     EventDispatcher::shared().touchMoved(*it);
 }
 
 void Director::touchEnded(Vec2 p, int id) {
-    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == id; });
-    if (it == touches_.end()) return;
+    auto it =
+        std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == id; });
+    if (it == touches_.end())
+        return;
     Touch t = *it;
     touches_.erase(it);
     t.previousLocation = t.location;
@@ -153,8 +176,10 @@ void Director::touchEnded(Vec2 p, int id) {
 }
 
 void Director::touchCancelled(Vec2 p, int id) {
-    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == id; });
-    if (it == touches_.end()) return;
+    auto it =
+        std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == id; });
+    if (it == touches_.end())
+        return;
     Touch t = *it;
     touches_.erase(it);
     t.location = p;
@@ -167,11 +192,13 @@ void Director::tap(Vec2 p) {
 }
 
 void Director::keyPressed(KeyCode key) {
-    if (running_ && !ended_) EventDispatcher::shared().keyPressed(key, running_.get());
+    if (running_ && !ended_)
+        EventDispatcher::shared().keyPressed(key, running_.get());
 }
 
 void Director::keyReleased(KeyCode key) {
-    if (running_ && !ended_) EventDispatcher::shared().keyReleased(key, running_.get());
+    if (running_ && !ended_)
+        EventDispatcher::shared().keyReleased(key, running_.get());
 }
 
 void Director::key(KeyCode k) {
@@ -181,7 +208,8 @@ void Director::key(KeyCode k) {
 
 void Director::reset() {
     next_.reset();
-    if (outgoing_) finishTransition();
+    if (outgoing_)
+        finishTransition();
     teardownScene(running_);
     MainQueue::shared().clear();
     AutoreleasePool::shared().drain();

@@ -21,7 +21,7 @@ enum class ResolutionPolicy {
 // Runs one scene at a time and moves time. Only tick() advances the clock, timers, actions and
 // updates; work posted to the main queue runs there too, and the autorelease pool drains after it.
 class Director {
-public:
+  public:
     static Director& shared();
 
     // --- the drawing surface
@@ -82,7 +82,7 @@ public:
     // Tears everything down for a fresh start (tests, the runner's restart).
     void reset();
 
-private:
+  private:
     Director() = default;
     void applyPendingScene();
     void finishTransition();

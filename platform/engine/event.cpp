@@ -7,8 +7,12 @@
 
 namespace engine {
 
-TouchListener* TouchListener::create() { return autoreleased(new TouchListener()); }
-KeyListener* KeyListener::create() { return autoreleased(new KeyListener()); }
+TouchListener* TouchListener::create() {
+    return autoreleased(new TouchListener());
+}
+KeyListener* KeyListener::create() {
+    return autoreleased(new KeyListener());
+}
 
 EventDispatcher& EventDispatcher::shared() {
     static EventDispatcher d;
@@ -16,11 +20,13 @@ EventDispatcher& EventDispatcher::shared() {
 }
 
 void EventDispatcher::addTouchListener(TouchListener* listener, Node* node) {
-    if (listener && node) touch_.push_back({listener, node});
+    if (listener && node)
+        touch_.push_back({listener, node});
 }
 
 void EventDispatcher::addKeyListener(KeyListener* listener, Node* node) {
-    if (listener && node) keys_.push_back({listener, node});
+    if (listener && node)
+        keys_.push_back({listener, node});
 }
 
 void EventDispatcher::removeListenersFor(const Node* node) {
@@ -51,13 +57,16 @@ std::vector<Entry> EventDispatcher::inPriorityOrder(const std::vector<Entry>& en
                                                     Node* root) const {
     std::unordered_map<const Node*, int> order;
     int counter = 0;
-    if (root) indexTree(root, order, counter);
+    if (root)
+        indexTree(root, order, counter);
     std::vector<std::pair<int, size_t>> ranked;
     for (size_t i = 0; i < entries.size(); ++i) {
         const Node* n = entries[i].node;
-        if (!n->isRunning() || !entries[i].listener->enabled) continue;
+        if (!n->isRunning() || !entries[i].listener->enabled)
+            continue;
         auto it = order.find(n);
-        if (it == order.end()) continue;
+        if (it == order.end())
+            continue;
         ranked.push_back({it->second, i});
     }
     // Front-most first; on one node, the listener added last first.
@@ -72,22 +81,27 @@ std::vector<Entry> EventDispatcher::inPriorityOrder(const std::vector<Entry>& en
 void EventDispatcher::touchBegan(const Touch& touch, Node* root) {
     std::erase_if(claims_, [&](const Claim& c) { return c.touchId == touch.id; });
     for (auto& e : inPriorityOrder(touch_, root)) {
-        if (!e.listener->onBegan) continue;
+        if (!e.listener->onBegan)
+            continue;
         Touch t = touch;
-        if (!e.listener->onBegan(t)) continue;
+        if (!e.listener->onBegan(t))
+            continue;
         claims_.push_back({touch.id, e.listener});
-        if (e.listener->swallowTouches) break;
+        if (e.listener->swallowTouches)
+            break;
     }
 }
 
 void EventDispatcher::touchMoved(const Touch& touch) {
     const auto claims = claims_;
     for (const auto& c : claims) {
-        if (c.touchId != touch.id || !c.listener->onMoved) continue;
+        if (c.touchId != touch.id || !c.listener->onMoved)
+            continue;
         const bool stillThere = std::any_of(touch_.begin(), touch_.end(), [&](const TouchEntry& e) {
             return e.listener.get() == c.listener.get();
         });
-        if (!stillThere) continue;
+        if (!stillThere)
+            continue;
         Touch t = touch;
         c.listener->onMoved(t);
     }
@@ -96,14 +110,16 @@ void EventDispatcher::touchMoved(const Touch& touch) {
 void EventDispatcher::touchEnded(const Touch& touch) {
     std::vector<Claim> claims;
     for (const auto& c : claims_)
-        if (c.touchId == touch.id) claims.push_back(c);
+        if (c.touchId == touch.id)
+            claims.push_back(c);
     std::erase_if(claims_, [&](const Claim& c) { return c.touchId == touch.id; });
     for (const auto& c : claims) {
         // A listener removed by an earlier handler of this touch hears nothing more.
         const bool stillThere = std::any_of(touch_.begin(), touch_.end(), [&](const TouchEntry& e) {
             return e.listener.get() == c.listener.get();
         });
-        if (!stillThere || !c.listener->onEnded) continue;
+        if (!stillThere || !c.listener->onEnded)
+            continue;
         Touch t = touch;
         c.listener->onEnded(t);
     }
@@ -112,10 +128,12 @@ void EventDispatcher::touchEnded(const Touch& touch) {
 void EventDispatcher::touchCancelled(const Touch& touch) {
     std::vector<Claim> claims;
     for (const auto& c : claims_)
-        if (c.touchId == touch.id) claims.push_back(c);
+        if (c.touchId == touch.id)
+            claims.push_back(c);
     std::erase_if(claims_, [&](const Claim& c) { return c.touchId == touch.id; });
     for (const auto& c : claims) {
-        if (!c.listener->onCancelled) continue;
+        if (!c.listener->onCancelled)
+            continue;
         Touch t = touch;
         c.listener->onCancelled(t);
     }
@@ -123,12 +141,14 @@ void EventDispatcher::touchCancelled(const Touch& touch) {
 
 void EventDispatcher::keyPressed(KeyCode key, Node* root) {
     for (auto& e : inPriorityOrder(keys_, root))
-        if (e.listener->onPressed) e.listener->onPressed(key);
+        if (e.listener->onPressed)
+            e.listener->onPressed(key);
 }
 
 void EventDispatcher::keyReleased(KeyCode key, Node* root) {
     for (auto& e : inPriorityOrder(keys_, root))
-        if (e.listener->onReleased) e.listener->onReleased(key);
+        if (e.listener->onReleased)
+            e.listener->onReleased(key);
 }
 
 void EventDispatcher::reset() {

@@ -23,7 +23,7 @@ enum class KeyCode { Back, Menu, Enter, Space, Other };
 // listener hears moved, ended and cancelled. A swallowing listener that claims a touch keeps it
 // from the listeners behind it.
 class TouchListener : public Ref {
-public:
+  public:
     static TouchListener* create();
     std::function<bool(Touch&)> onBegan;
     std::function<void(Touch&)> onMoved;
@@ -34,7 +34,7 @@ public:
 };
 
 class KeyListener : public Ref {
-public:
+  public:
     static KeyListener* create();
     std::function<void(KeyCode)> onPressed;
     std::function<void(KeyCode)> onReleased;
@@ -44,7 +44,7 @@ public:
 // Delivers input to listeners attached to nodes of the running scene, front-most node first
 // (scene-graph priority). A listener lives as long as its node.
 class EventDispatcher {
-public:
+  public:
     static EventDispatcher& shared();
 
     void addTouchListener(TouchListener* listener, Node* node);
@@ -62,7 +62,7 @@ public:
     size_t listenerCount() const { return touch_.size() + keys_.size(); }
     void reset();
 
-private:
+  private:
     struct TouchEntry {
         RefPtr<TouchListener> listener;
         Node* node;

@@ -13,7 +13,9 @@ Files& Files::shared() {
     return files;
 }
 
-Files::Files() { reset(); }
+Files::Files() {
+    reset();
+}
 
 void Files::reset() {
     searchPaths_ = {std::string(POMUTA_ASSETS_DIR) + "/", std::string(POMUTA_GENERATED_DIR) + "/"};
@@ -28,31 +30,39 @@ void Files::reset() {
 }
 
 std::string Files::fullPath(const std::string& name) const {
-    if (name.empty()) return {};
+    if (name.empty())
+        return {};
     std::error_code ec;
-    if (name.front() == '/') return fs::is_regular_file(name, ec) ? name : std::string();
+    if (name.front() == '/')
+        return fs::is_regular_file(name, ec) ? name : std::string();
     for (const auto& dir : searchPaths_) {
         std::string p = dir;
-        if (!p.empty() && p.back() != '/') p += '/';
+        if (!p.empty() && p.back() != '/')
+            p += '/';
         p += name;
-        if (fs::is_regular_file(p, ec)) return p;
+        if (fs::is_regular_file(p, ec))
+            return p;
     }
     return {};
 }
 
 std::optional<std::vector<unsigned char>> Files::readBytes(const std::string& name) const {
     const std::string path = fullPath(name);
-    if (path.empty()) return std::nullopt;
+    if (path.empty())
+        return std::nullopt;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
 std::optional<std::string> Files::readText(const std::string& name) const {
     const std::string path = fullPath(name);
-    if (path.empty()) return std::nullopt;
+    if (path.empty())
+        return std::nullopt;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -64,16 +74,19 @@ std::string Files::writablePath() const {
 
 void Files::setWritablePath(const std::string& dir) {
     writable_ = dir;
-    if (writable_.empty() || writable_.back() != '/') writable_ += '/';
+    if (writable_.empty() || writable_.back() != '/')
+        writable_ += '/';
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& content) {
     const std::string tmp = path + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        if (!out)
+            return false;
         out << content;
-        if (!out.flush()) return false;
+        if (!out.flush())
+            return false;
     }
     std::error_code ec;
     fs::rename(tmp, path, ec);

@@ -9,7 +9,7 @@ namespace engine {
 // The engine's file utilities: names are looked up in the search paths in order (the packaged
 // assets, then the generated art); the writable directory holds the store, cookies, captures.
 class Files {
-public:
+  public:
     static Files& shared();
 
     void setSearchPaths(std::vector<std::string> paths) { searchPaths_ = std::move(paths); }
@@ -30,7 +30,7 @@ public:
     // The built-in search paths (assets and generated art) and the default writable directory.
     void reset();
 
-private:
+  private:
     Files();
     std::vector<std::string> searchPaths_;
     std::string writable_;

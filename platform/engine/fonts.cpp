@@ -15,12 +15,15 @@ Fonts& Fonts::shared() {
 }
 
 Fonts::~Fonts() {
-    if (context_) g_object_unref(context_);
-    if (map_) g_object_unref(map_);
+    if (context_)
+        g_object_unref(context_);
+    if (map_)
+        g_object_unref(map_);
 }
 
 PangoFontMap* Fonts::fontMap() {
-    if (map_) return map_;
+    if (map_)
+        return map_;
     map_ = pango_cairo_font_map_new();
     const std::string conf = Files::shared().fullPath("fonts/fonts.conf");
     if (!conf.empty() && PANGO_IS_FC_FONT_MAP(map_)) {

@@ -16,7 +16,7 @@ enum class TextVAlign { Top, Center, Bottom };
 // The font map shared by measuring and drawing. It loads our fontconfig file (assets/fonts/
 // fonts.conf) so the font names the scenes use map to installed Japanese and Latin fonts.
 class Fonts {
-public:
+  public:
     static Fonts& shared();
     PangoFontMap* fontMap();
     // A layout of `text` in `fontName` at `size` design units, wrapped to `wrapWidth` when it is
@@ -26,7 +26,7 @@ public:
     // The logical size of a layout in design units.
     static Size layoutSize(PangoLayout* layout);
 
-private:
+  private:
     Fonts() = default;
     ~Fonts();
     PangoFontMap* map_ = nullptr;

@@ -13,7 +13,8 @@ ImageInfo& ImageInfo::shared() {
 }
 
 std::optional<Size> ImageInfo::sizeOf(const std::string& name) {
-    if (auto it = cache_.find(name); it != cache_.end()) return it->second.size;
+    if (auto it = cache_.find(name); it != cache_.end())
+        return it->second.size;
     Entry e;
     const std::string path = Files::shared().fullPath(name);
     int w = 0, h = 0, comp = 0;
@@ -28,6 +29,8 @@ std::optional<Size> ImageInfo::sizeOf(const std::string& name) {
     return e.size;
 }
 
-void ImageInfo::reset() { cache_.clear(); }
+void ImageInfo::reset() {
+    cache_.clear();
+}
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <optional>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 
 #include "engine/geometry.h"
 
@@ -11,12 +11,12 @@ namespace engine {
 // Picture sizes read from the files' headers (PNG, JPEG), cached by name. A name that cannot be
 // found or read is logged once and has no size.
 class ImageInfo {
-public:
+  public:
     static ImageInfo& shared();
     std::optional<Size> sizeOf(const std::string& name);
     void reset();
 
-private:
+  private:
     struct Entry {
         std::optional<Size> size;
     };

@@ -8,7 +8,9 @@
 
 namespace engine {
 
-Label::Label() { setAnchorPoint({0.5f, 0.5f}); }
+Label::Label() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName,
                                    float fontSize, Size dimensions, TextHAlign hAlign,
@@ -31,13 +33,15 @@ Label* Label::createWithBMFont(const std::string& fntFile, const std::string& te
     l->text_ = text;
     l->hAlign_ = hAlign;
     l->font_ = BitmapFontCache::shared().get(fntFile);
-    if (l->font_) ImageInfo::shared().sizeOf(l->font_->page);
+    if (l->font_)
+        ImageInfo::shared().sizeOf(l->font_->page);
     l->relayout();
     return l;
 }
 
 void Label::setString(const std::string& text) {
-    if (text == text_) return;
+    if (text == text_)
+        return;
     text_ = text;
     relayout();
 }
@@ -74,13 +78,16 @@ void Label::relayout() {
     const Size measured = Fonts::layoutSize(layout);
     g_object_unref(layout);
     Size size = measured;
-    if (dimensions_.width > 0) size.width = dimensions_.width;
-    if (dimensions_.height > 0) size.height = dimensions_.height;
+    if (dimensions_.width > 0)
+        size.width = dimensions_.width;
+    if (dimensions_.height > 0)
+        size.height = dimensions_.height;
     setContentSize(size);
 }
 
 void Label::draw(Canvas& canvas) const {
-    if (!text_.empty()) canvas.drawLabel(*this);
+    if (!text_.empty())
+        canvas.drawLabel(*this);
 }
 
 }  // namespace engine

@@ -14,7 +14,7 @@ struct BitmapFont;
 // measured text, or the given dimensions for a system-font label that has them (text wraps to
 // their width). The node's colour is the text colour.
 class Label : public Node {
-public:
+  public:
     static Label* createWithSystemFont(const std::string& text, const std::string& fontName,
                                        float fontSize, Size dimensions = {},
                                        TextHAlign hAlign = TextHAlign::Left,
@@ -39,7 +39,7 @@ public:
     std::shared_ptr<BitmapFont> bitmapFont() const { return font_; }
     void draw(Canvas& canvas) const override;
 
-private:
+  private:
     Label();
     void relayout();
     std::string text_;

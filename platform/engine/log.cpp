@@ -11,7 +11,8 @@ std::string vformat(const char* format, va_list args) {
     va_copy(copy, args);
     const int n = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
-    if (n <= 0) return {};
+    if (n <= 0)
+        return {};
     std::string out(static_cast<size_t>(n), '\0');
     std::vsnprintf(out.data(), out.size() + 1, format, args);
     return out;
@@ -31,14 +32,16 @@ Log& Log::shared() {
 
 void Log::write(std::string line) {
     std::lock_guard lock(logMutex());
-    if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
+    if (echo_)
+        std::fprintf(stderr, "%s\n", line.c_str());
     lines_.push_back(std::move(line));
 }
 
 bool Log::contains(const std::string& fragment) const {
     std::lock_guard lock(logMutex());
     for (const auto& l : lines_)
-        if (l.find(fragment) != std::string::npos) return true;
+        if (l.find(fragment) != std::string::npos)
+            return true;
     return false;
 }
 

@@ -8,7 +8,7 @@ namespace engine {
 // The app's debug log: every line is kept in memory (tests and `dump log` read it) and written
 // to stderr unless echo is off.
 class Log {
-public:
+  public:
     static Log& shared();
     void write(std::string line);
     const std::vector<std::string>& lines() const { return lines_; }
@@ -17,7 +17,7 @@ public:
     void setEcho(bool echo) { echo_ = echo; }
     bool echo() const { return echo_; }
 
-private:
+  private:
     std::vector<std::string> lines_;
     bool echo_ = true;
 };

@@ -9,7 +9,7 @@ namespace engine {
 // Work handed to the main thread. Any thread may post; the director runs the tasks during its
 // tick. A task posted while the queue is being run waits for the next tick.
 class MainQueue {
-public:
+  public:
     static MainQueue& shared();
     void post(std::function<void()> task);
     // Runs what was posted before this call; returns how many tasks ran.
@@ -18,7 +18,7 @@ public:
     // Drops every task without running it (director shutdown, test reset).
     void clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> tasks_;
 };

@@ -6,10 +6,13 @@
 
 namespace engine {
 
-MenuItem::MenuItem() { setAnchorPoint({0.5f, 0.5f}); }
+MenuItem::MenuItem() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 void MenuItem::activate() {
-    if (!enabled_ || !callback_) return;
+    if (!enabled_ || !callback_)
+        return;
     RefPtr<MenuItem> keep(this);  // the callback may remove the menu
     auto cb = callback_;
     cb(this);
@@ -28,8 +31,10 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* pressed, Node* disabl
 }
 
 void MenuItemSprite::replaceImage(Node*& slot, Node* image) {
-    if (slot == image) return;
-    if (slot) removeChild(slot, true);
+    if (slot == image)
+        return;
+    if (slot)
+        removeChild(slot, true);
     slot = image;
     if (image) {
         addChild(image);
@@ -41,17 +46,25 @@ void MenuItemSprite::replaceImage(Node*& slot, Node* image) {
 
 void MenuItemSprite::setNormalImage(Node* image) {
     replaceImage(normal_, image);
-    if (normal_) setContentSize(normal_->contentSize());
+    if (normal_)
+        setContentSize(normal_->contentSize());
 }
-void MenuItemSprite::setSelectedImage(Node* image) { replaceImage(pressed_, image); }
-void MenuItemSprite::setDisabledImage(Node* image) { replaceImage(disabled_, image); }
+void MenuItemSprite::setSelectedImage(Node* image) {
+    replaceImage(pressed_, image);
+}
+void MenuItemSprite::setDisabledImage(Node* image) {
+    replaceImage(disabled_, image);
+}
 
 void MenuItemSprite::updateImagesVisibility() {
     const bool showDisabled = !enabled_ && disabled_;
     const bool showPressed = enabled_ && selected_ && pressed_;
-    if (normal_) normal_->setVisible(!showDisabled && !showPressed);
-    if (pressed_) pressed_->setVisible(showPressed);
-    if (disabled_) disabled_->setVisible(showDisabled);
+    if (normal_)
+        normal_->setVisible(!showDisabled && !showPressed);
+    if (pressed_)
+        pressed_->setVisible(showPressed);
+    if (disabled_)
+        disabled_->setVisible(showDisabled);
 }
 
 void MenuItemSprite::selected() {
@@ -70,7 +83,8 @@ void MenuItemSprite::setEnabled(bool enabled) {
 }
 
 std::string MenuItemSprite::normalImageFile() const {
-    if (auto* s = dynamic_cast<Sprite*>(normal_)) return s->textureFile();
+    if (auto* s = dynamic_cast<Sprite*>(normal_))
+        return s->textureFile();
     return {};
 }
 
@@ -84,7 +98,8 @@ MenuItemImage* MenuItemImage::create(const std::string& normal, const std::strin
     auto* item = autoreleased(new MenuItemImage());
     item->setNormalImageFile(normal);
     item->setSelectedImageFile(pressed.empty() ? normal : pressed);
-    if (!disabled.empty()) item->setDisabledImageFile(disabled);
+    if (!disabled.empty())
+        item->setDisabledImageFile(disabled);
     item->setCallback(std::move(cb));
     return item;
 }
@@ -104,7 +119,8 @@ void MenuItemImage::setDisabledImageFile(const std::string& file) {
 MenuItemToggle* MenuItemToggle::create(std::vector<MenuItem*> items, MenuCallback cb) {
     auto* t = autoreleased(new MenuItemToggle());
     for (MenuItem* i : items) {
-        if (!i) continue;
+        if (!i)
+            continue;
         i->retain();
         t->items_.push_back(i);
     }
@@ -122,9 +138,11 @@ MenuItem* MenuItemToggle::selectedItem() const {
 }
 
 void MenuItemToggle::setSelectedIndex(int index) {
-    if (items_.empty()) return;
+    if (items_.empty())
+        return;
     index = std::clamp(index, 0, static_cast<int>(items_.size()) - 1);
-    if (MenuItem* old = selectedItem(); old && old->parent() == this) removeChild(old, false);
+    if (MenuItem* old = selectedItem(); old && old->parent() == this)
+        removeChild(old, false);
     index_ = index;
     MenuItem* item = selectedItem();
     addChild(item);
@@ -134,19 +152,23 @@ void MenuItemToggle::setSelectedIndex(int index) {
 }
 
 void MenuItemToggle::activate() {
-    if (!enabled_) return;
-    if (!items_.empty()) setSelectedIndex((index_ + 1) % static_cast<int>(items_.size()));
+    if (!enabled_)
+        return;
+    if (!items_.empty())
+        setSelectedIndex((index_ + 1) % static_cast<int>(items_.size()));
     MenuItem::activate();
 }
 
 void MenuItemToggle::selected() {
     MenuItem::selected();
-    if (MenuItem* i = selectedItem()) i->selected();
+    if (MenuItem* i = selectedItem())
+        i->selected();
 }
 
 void MenuItemToggle::unselected() {
     MenuItem::unselected();
-    if (MenuItem* i = selectedItem()) i->unselected();
+    if (MenuItem* i = selectedItem())
+        i->unselected();
 }
 
 void MenuItemToggle::setEnabled(bool enabled) {
@@ -173,7 +195,8 @@ Menu::Menu() {
 Menu* Menu::create(std::vector<MenuItem*> items) {
     auto* m = autoreleased(new Menu());
     for (MenuItem* i : items)
-        if (i) m->addChild(i);
+        if (i)
+            m->addChild(i);
     return m;
 }
 
@@ -184,7 +207,8 @@ void Menu::onEnter() {
 
 void Menu::onExit() {
     EventDispatcher::shared().removeListener(listener_.get());
-    if (MenuItem* s = selected_.get()) s->unselected();
+    if (MenuItem* s = selected_.get())
+        s->unselected();
     selected_ = {};
     Node::onExit();
 }
@@ -197,22 +221,28 @@ void Menu::setEnabled(bool enabled) {
     }
 }
 
-bool Menu::canTakeTouches() const { return enabled_ && isRunning() && isVisibleInTree(); }
+bool Menu::canTakeTouches() const {
+    return enabled_ && isRunning() && isVisibleInTree();
+}
 
 MenuItem* Menu::itemAt(Vec2 world) const {
-    if (!canTakeTouches()) return nullptr;
+    if (!canTakeTouches())
+        return nullptr;
     const auto& kids = children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
-        if (!item || !item->isVisible() || !item->isEnabled()) continue;
-        if (item->touchRect().contains(item->convertToNodeSpace(world))) return item;
+        if (!item || !item->isVisible() || !item->isEnabled())
+            continue;
+        if (item->touchRect().contains(item->convertToNodeSpace(world)))
+            return item;
     }
     return nullptr;
 }
 
 bool Menu::onTouchBegan(Touch& t) {
     MenuItem* item = itemAt(t.location);
-    if (!item) return false;
+    if (!item)
+        return false;
     selected_ = item;
     item->selected();
     return true;
@@ -221,22 +251,28 @@ bool Menu::onTouchBegan(Touch& t) {
 void Menu::onTouchMoved(Touch& t) {
     MenuItem* item = itemAt(t.location);
     MenuItem* was = selected_.get();
-    if (item == was) return;
-    if (was) was->unselected();
+    if (item == was)
+        return;
+    if (was)
+        was->unselected();
     selected_ = item;
-    if (item) item->selected();
+    if (item)
+        item->selected();
 }
 
 void Menu::onTouchEnded(Touch& t) {
     MenuItem* item = itemAt(t.location);
     MenuItem* was = selected_.get();
     selected_ = {};
-    if (was) was->unselected();
-    if (item && item == was) item->activate();
+    if (was)
+        was->unselected();
+    if (item && item == was)
+        item->activate();
 }
 
 void Menu::onTouchCancelled(Touch&) {
-    if (MenuItem* s = selected_.get()) s->unselected();
+    if (MenuItem* s = selected_.get())
+        s->unselected();
     selected_ = {};
 }
 

@@ -15,7 +15,7 @@ using MenuCallback = std::function<void(Ref* sender)>;
 // A touch target inside a Menu. It highlights while a touch that began on it stays on it, and
 // fires when that touch ends on it.
 class MenuItem : public Node {
-public:
+  public:
     std::string className() const override { return "MenuItem"; }
     void setCallback(MenuCallback cb) { callback_ = std::move(cb); }
     virtual void activate();
@@ -29,7 +29,7 @@ public:
     // The rectangle that takes touches, in this item's own space.
     Rect touchRect() const { return {0, 0, contentSize().width, contentSize().height}; }
 
-protected:
+  protected:
     MenuItem();
     MenuCallback callback_;
     bool enabled_ = true;
@@ -38,7 +38,7 @@ protected:
 
 // An item drawn by up to three sprites: normal, pressed (selected) and disabled.
 class MenuItemSprite : public MenuItem {
-public:
+  public:
     static MenuItemSprite* create(Node* normal, Node* pressed, Node* disabled = nullptr,
                                   MenuCallback cb = nullptr);
     std::string className() const override { return "MenuItemSprite"; }
@@ -53,7 +53,7 @@ public:
     void setDisabledImage(Node* image);
     std::string normalImageFile() const override;
 
-protected:
+  protected:
     MenuItemSprite() = default;
     void updateImagesVisibility();
     void replaceImage(Node*& slot, Node* image);
@@ -64,7 +64,7 @@ protected:
 
 // An item made from picture files. A missing pressed picture falls back to the normal one.
 class MenuItemImage : public MenuItemSprite {
-public:
+  public:
     static MenuItemImage* create(const std::string& normal, const std::string& pressed,
                                  MenuCallback cb = nullptr);
     static MenuItemImage* create(const std::string& normal, const std::string& pressed,
@@ -78,7 +78,7 @@ public:
 
 // Cycles through its items: each activation selects the next one, then runs the callback.
 class MenuItemToggle : public MenuItem {
-public:
+  public:
     static MenuItemToggle* create(std::vector<MenuItem*> items, MenuCallback cb = nullptr);
     std::string className() const override { return "MenuItemToggle"; }
     void activate() override;
@@ -92,7 +92,7 @@ public:
     std::string normalImageFile() const override;
     ~MenuItemToggle() override;
 
-private:
+  private:
     MenuItemToggle() = default;
     std::vector<MenuItem*> items_;
     int index_ = 0;
@@ -101,7 +101,7 @@ private:
 // Holds menu items and routes touches to them; items react only while the menu is enabled and
 // the menu, the item and all their ancestors are visible.
 class Menu : public Node {
-public:
+  public:
     static Menu* create(std::vector<MenuItem*> items = {});
     template <typename... I>
     static Menu* createWith(I*... items) {
@@ -118,7 +118,7 @@ public:
     // The item under a point in world space, front-most first; null when none may take it.
     MenuItem* itemAt(Vec2 world) const;
 
-private:
+  private:
     Menu();
     bool canTakeTouches() const;
     bool onTouchBegan(Touch& t);

@@ -1,7 +1,5 @@
 #include "engine/message_box.h"
 
-
-
 namespace engine {
 
 MessageBox& MessageBox::shared() {
@@ -11,7 +9,8 @@ MessageBox& MessageBox::shared() {
 
 void MessageBox::show(const std::string& text, const std::string& title) {
     shown_.push_back({title, text});
-    if (presenter_) presenter_(shown_.back());
+    if (presenter_)
+        presenter_(shown_.back());
 }
 
 void MessageBox::reset() {

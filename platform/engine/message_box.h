@@ -14,7 +14,7 @@ struct MessageBoxRecord {
 // The engine's modal message box. Every box is recorded; the desktop window also shows it
 // through the presenter it installs.
 class MessageBox {
-public:
+  public:
     static MessageBox& shared();
     void show(const std::string& text, const std::string& title);
     const std::vector<MessageBoxRecord>& shown() const { return shown_; }
@@ -23,7 +23,7 @@ public:
     }
     void reset();
 
-private:
+  private:
     std::vector<MessageBoxRecord> shown_;
     std::function<void(const MessageBoxRecord&)> presenter_;
 };

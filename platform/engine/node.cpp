@@ -21,7 +21,9 @@ std::vector<Node*>& activeNodes() {
 
 Node::Node() = default;
 
-Node* Node::create() { return autoreleased(new Node()); }
+Node* Node::create() {
+    return autoreleased(new Node());
+}
 
 Node::~Node() {
     EventDispatcher::shared().removeListenersFor(this);
@@ -43,11 +45,13 @@ Node::~Node() {
 // --- tree
 
 void Node::addChild(Node* child, int z, int tag) {
-    if (!child || child == this || child->parent_) return;
+    if (!child || child == this || child->parent_)
+        return;
     child->retain();
     child->parent_ = this;
     child->z_ = z;
-    if (tag != kNoTag) child->tag_ = tag;
+    if (tag != kNoTag)
+        child->tag_ = tag;
     child->arrival_ = ++gArrivalCounter;
     children_.push_back(child);
     childrenDirty_ = true;
@@ -59,11 +63,13 @@ void Node::addChild(Node* child, int z, int tag) {
 
 void Node::setLocalZOrder(int z) {
     z_ = z;
-    if (parent_) parent_->childrenDirty_ = true;
+    if (parent_)
+        parent_->childrenDirty_ = true;
 }
 
 void Node::sortChildrenIfNeeded() const {
-    if (!childrenDirty_) return;
+    if (!childrenDirty_)
+        return;
     std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
         return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_;
     });
@@ -78,33 +84,39 @@ const std::vector<Node*>& Node::children() const {
 Node* Node::getChildByTag(int tag) const {
     Node* first = nullptr;
     for (Node* c : children_)
-        if (c->tag_ == tag && (!first || c->arrival_ < first->arrival_)) first = c;
+        if (c->tag_ == tag && (!first || c->arrival_ < first->arrival_))
+            first = c;
     return first;
 }
 
 void Node::detachChild(Node* child, bool cleanup) {
     auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
+    if (it == children_.end())
+        return;
     if (child->running_) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
-    if (cleanup) child->cleanup();
+    if (cleanup)
+        child->cleanup();
     children_.erase(std::find(children_.begin(), children_.end(), child));
     child->parent_ = nullptr;
     child->release();
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
-    if (child && child->parent_ == this) detachChild(child, cleanup);
+    if (child && child->parent_ == this)
+        detachChild(child, cleanup);
 }
 
 void Node::removeFromParent(bool cleanup) {
-    if (parent_) parent_->removeChild(this, cleanup);
+    if (parent_)
+        parent_->removeChild(this, cleanup);
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
-    if (Node* c = getChildByTag(tag)) removeChild(c, cleanup);
+    if (Node* c = getChildByTag(tag))
+        removeChild(c, cleanup);
 }
 
 void Node::removeAllChildren(bool cleanup) {
@@ -115,7 +127,8 @@ void Node::removeAllChildren(bool cleanup) {
 
 bool Node::isVisibleInTree() const {
     for (const Node* n = this; n; n = n->parent_)
-        if (!n->visible_) return false;
+        if (!n->visible_)
+            return false;
     return true;
 }
 
@@ -153,30 +166,35 @@ Rect Node::worldBoundingBox() const {
 
 void Node::onEnter() {
     running_ = true;
-    if (hasWork()) registerActive();
+    if (hasWork())
+        registerActive();
     // Children may be added or removed by a child's onEnter; walk a snapshot.
     std::vector<RefPtr<Node>> snapshot(children().begin(), children().end());
     for (auto& c : snapshot)
-        if (c->parent_ == this && !c->running_) c->onEnter();
+        if (c->parent_ == this && !c->running_)
+            c->onEnter();
 }
 
 void Node::onEnterTransitionDidFinish() {
     std::vector<RefPtr<Node>> snapshot(children().begin(), children().end());
     for (auto& c : snapshot)
-        if (c->parent_ == this) c->onEnterTransitionDidFinish();
+        if (c->parent_ == this)
+            c->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
     std::vector<RefPtr<Node>> snapshot(children().begin(), children().end());
     for (auto& c : snapshot)
-        if (c->parent_ == this) c->onExitTransitionDidStart();
+        if (c->parent_ == this)
+            c->onExitTransitionDidStart();
 }
 
 void Node::onExit() {
     running_ = false;
     std::vector<RefPtr<Node>> snapshot(children().begin(), children().end());
     for (auto& c : snapshot)
-        if (c->parent_ == this && c->running_) c->onExit();
+        if (c->parent_ == this && c->running_)
+            c->onExit();
 }
 
 void Node::cleanup() {
@@ -190,29 +208,34 @@ void Node::cleanup() {
 // --- scheduling
 
 bool Node::hasWork() const {
-    if (updateScheduled_ || !actions_.empty()) return true;
+    if (updateScheduled_ || !actions_.empty())
+        return true;
     return std::any_of(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.cancelled; });
 }
 
 void Node::registerActive() {
-    if (active_) return;
+    if (active_)
+        return;
     active_ = true;
     activeNodes().push_back(this);
 }
 
 void Node::scheduleUpdate() {
-    if (updateScheduled_) return;
+    if (updateScheduled_)
+        return;
     updateScheduled_ = true;
     updateSerial_ = gTickSerial;
     registerActive();
 }
 
-void Node::unscheduleUpdate() { updateScheduled_ = false; }
+void Node::unscheduleUpdate() {
+    updateScheduled_ = false;
+}
 
 void Node::update(float) {}
 
-void Node::schedule(TimerCallback callback, const std::string& key, float interval,
-                    unsigned repeat, float delay) {
+void Node::schedule(TimerCallback callback, const std::string& key, float interval, unsigned repeat,
+                    float delay) {
     unschedule(key);
     Timer t;
     t.key = key;
@@ -233,7 +256,8 @@ void Node::scheduleOnce(TimerCallback callback, const std::string& key, float de
 
 void Node::unschedule(const std::string& key) {
     for (auto& t : timers_)
-        if (t.key == key) t.cancelled = true;
+        if (t.key == key)
+            t.cancelled = true;
 }
 
 void Node::unscheduleAllCallbacks() {
@@ -253,7 +277,8 @@ size_t Node::timerCount() const {
 // --- actions
 
 Action* Node::runAction(Action* action) {
-    if (!action) return nullptr;
+    if (!action)
+        return nullptr;
     action->retain();
     actions_.push_back(action);
     action->setStartSerial(gTickSerial);
@@ -264,14 +289,16 @@ Action* Node::runAction(Action* action) {
 
 void Node::stopAction(Action* action) {
     auto it = std::find(actions_.begin(), actions_.end(), action);
-    if (it == actions_.end()) return;
+    if (it == actions_.end())
+        return;
     actions_.erase(it);
     action->stop();
     action->release();
 }
 
 void Node::stopActionByTag(int tag) {
-    if (Action* a = getActionByTag(tag)) stopAction(a);
+    if (Action* a = getActionByTag(tag))
+        stopAction(a);
 }
 
 void Node::stopAllActions() {
@@ -280,53 +307,67 @@ void Node::stopAllActions() {
 
 Action* Node::getActionByTag(int tag) const {
     for (Action* a : actions_)
-        if (a->tag() == tag) return a;
+        if (a->tag() == tag)
+            return a;
     return nullptr;
 }
 
-size_t Node::numberOfRunningActions() const { return actions_.size(); }
+size_t Node::numberOfRunningActions() const {
+    return actions_.size();
+}
 
 void Node::draw(Canvas&) const {}
 
 // --- the per-tick step
 
 void Node::stepSelf(float dt, uint64_t serial) {
-    if (updateScheduled_ && updateSerial_ < serial) update(dt);
+    if (updateScheduled_ && updateSerial_ < serial)
+        update(dt);
 
     // Timers scheduled during this tick wait for the next one. Callbacks may add, replace or
     // cancel timers, so work by index on entries that existed when the pass began.
     const size_t timerCount = timers_.size();
     for (size_t i = 0; i < timerCount && running_; ++i) {
-        if (timers_[i].cancelled || timers_[i].serial >= serial) continue;
+        if (timers_[i].cancelled || timers_[i].serial >= serial)
+            continue;
         timers_[i].elapsed += dt;
         for (;;) {
             Timer& t = timers_[i];
-            if (t.cancelled) break;
+            if (t.cancelled)
+                break;
             const double threshold = t.waitingForDelay ? t.delay : t.interval;
-            if (t.elapsed + kTimeEpsilon < threshold) break;
+            if (t.elapsed + kTimeEpsilon < threshold)
+                break;
             t.elapsed = std::max(0.0, t.elapsed - threshold);
             t.waitingForDelay = false;
             ++t.fires;
             const bool last = t.repeat != kRepeatForever && t.fires > t.repeat;
-            if (last) t.cancelled = true;
+            if (last)
+                t.cancelled = true;
             const float arg = t.interval > 0 ? t.interval : dt;
             TimerCallback cb = t.callback;  // the callback may replace its own timer
             cb(arg);
-            if (last || !running_ || threshold <= 0) break;
+            if (last || !running_ || threshold <= 0)
+                break;
         }
     }
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
-                                 [](const Timer& t) { return t.cancelled; }),
-                  timers_.end());
+    timers_.erase(
+        std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.cancelled; }),
+        timers_.end());
 
-    if (!running_) return;
+    if (!running_)
+        return;
     std::vector<RefPtr<Action>> snapshot(actions_.begin(), actions_.end());
     for (auto& a : snapshot) {
-        if (!running_) break;
-        if (a->startSerial() >= serial) continue;
-        if (std::find(actions_.begin(), actions_.end(), a.get()) == actions_.end()) continue;
+        if (!running_)
+            break;
+        if (a->startSerial() >= serial)
+            continue;
+        if (std::find(actions_.begin(), actions_.end(), a.get()) == actions_.end())
+            continue;
         a->step(dt);
-        if (a->isDone()) stopAction(a.get());
+        if (a->isDone())
+            stopAction(a.get());
     }
 }
 
@@ -334,12 +375,14 @@ void Node::stepAll(float dt) {
     const uint64_t serial = ++gTickSerial;
     std::vector<RefPtr<Node>> snapshot(activeNodes().begin(), activeNodes().end());
     for (auto& n : snapshot)
-        if (n->running_) n->stepSelf(dt, serial);
+        if (n->running_)
+            n->stepSelf(dt, serial);
     // Drop nodes with nothing left to do; they register again when they get work.
     auto& nodes = activeNodes();
     nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
                                [](Node* n) {
-                                   if (n->hasWork()) return false;
+                                   if (n->hasWork())
+                                       return false;
                                    n->active_ = false;
                                    return true;
                                }),

@@ -22,7 +22,7 @@ using TimerCallback = std::function<void(float)>;
 // insertion. Timers, actions and the per-frame update run only while the node is in the running
 // scene; cleanup (removal with cleanup, or destruction) ends them for good.
 class Node : public Ref {
-public:
+  public:
     static Node* create();
     ~Node() override;
 
@@ -138,10 +138,10 @@ public:
     // Steps timers, the update and actions of every running node; called by the director.
     static void stepAll(float dt);
 
-protected:
+  protected:
     Node();
 
-private:
+  private:
     struct Timer {
         std::string key;
         TimerCallback callback;

@@ -18,6 +18,8 @@ uint32_t Random::next() {
     return static_cast<uint32_t>(generator_());
 }
 
-void Random::reset() { queued_.clear(); }
+void Random::reset() {
+    queued_.clear();
+}
 
 }  // namespace engine

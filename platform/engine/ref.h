@@ -10,7 +10,7 @@ namespace engine {
 // count of 1 owned by its creator; factories hand it to the autorelease pool, so whoever wants to
 // keep it calls retain (adding it to a parent does).
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
@@ -25,31 +25,32 @@ public:
     // Shared flag cleared when the object is destroyed; weak handles watch it.
     const std::shared_ptr<bool>& aliveFlag() const;
 
-private:
+  private:
     int refCount_ = 1;
     mutable std::shared_ptr<bool> alive_;
 };
 
 // Releases autoreleased objects once per frame (the director drains it after each tick).
 class AutoreleasePool {
-public:
+  public:
     static AutoreleasePool& shared();
     void add(Ref* ref) { objects_.push_back(ref); }
     void drain();
     bool contains(const Ref* ref) const;
     size_t size() const { return objects_.size(); }
 
-private:
+  private:
     std::vector<Ref*> objects_;
 };
 
 // An owning pointer: retains on copy, releases on destruction.
 template <typename T>
 class RefPtr {
-public:
+  public:
     RefPtr() = default;
     RefPtr(T* p) : p_(p) {  // NOLINT: implicit from raw pointer is the point
-        if (p_) p_->retain();
+        if (p_)
+            p_->retain();
     }
     RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
     RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
@@ -58,7 +59,8 @@ public:
         return *this;
     }
     ~RefPtr() {
-        if (p_) p_->release();
+        if (p_)
+            p_->release();
     }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
@@ -67,7 +69,7 @@ public:
     void reset() { RefPtr().swap(*this); }
     void swap(RefPtr& o) noexcept { std::swap(p_, o.p_); }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 
@@ -76,7 +78,7 @@ private:
 // Only the main thread may resolve it.
 template <typename T>
 class WeakRef {
-public:
+  public:
     WeakRef() = default;
     WeakRef(T* p) : p_(p), alive_(p ? p->aliveFlag() : nullptr) {}  // NOLINT
     T* get() const { return (alive_ && *alive_) ? p_ : nullptr; }
@@ -84,7 +86,7 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     bool expired() const { return get() == nullptr; }
 
-private:
+  private:
     T* p_ = nullptr;
     std::shared_ptr<bool> alive_;
 };

@@ -5,20 +5,29 @@
 
 namespace engine {
 
-Scene::Scene() { setContentSize(Director::shared().visibleSize()); }
+Scene::Scene() {
+    setContentSize(Director::shared().visibleSize());
+}
 
-Scene* Scene::create() { return autoreleased(new Scene()); }
+Scene* Scene::create() {
+    return autoreleased(new Scene());
+}
 
 Node* Scene::mainLayer() const {
     Node* first = nullptr;
     for (Node* c : children())
-        if (!first || c->orderOfArrival() < first->orderOfArrival()) first = c;
+        if (!first || c->orderOfArrival() < first->orderOfArrival())
+            first = c;
     return first;
 }
 
-Layer::Layer() { setContentSize(Director::shared().visibleSize()); }
+Layer::Layer() {
+    setContentSize(Director::shared().visibleSize());
+}
 
-Layer* Layer::create() { return autoreleased(new Layer()); }
+Layer* Layer::create() {
+    return autoreleased(new Layer());
+}
 
 LayerColor* LayerColor::create(Color4B color) {
     auto* l = autoreleased(new LayerColor());

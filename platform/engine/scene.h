@@ -6,29 +6,29 @@ namespace engine {
 
 // The root of what the director runs. Its size is the visible size.
 class Scene : public Node {
-public:
+  public:
     static Scene* create();
     std::string className() const override { return "Scene"; }
     // The layer a scene was made for: its first child (scenes' factories add it first).
     Node* mainLayer() const;
 
-protected:
+  protected:
     Scene();
 };
 
 // A full-screen container, sized to the visible area, anchored at its lower left.
 class Layer : public Node {
-public:
+  public:
     static Layer* create();
     std::string className() const override { return "Layer"; }
 
-protected:
+  protected:
     Layer();
 };
 
 // A layer filled with one colour.
 class LayerColor : public Layer {
-public:
+  public:
     static LayerColor* create(Color4B color);
     static LayerColor* create(Color4B color, float width, float height);
     std::string className() const override { return "LayerColor"; }
@@ -36,10 +36,10 @@ public:
     void setFillColor(Color4B c) { fill_ = c; }
     void draw(Canvas& canvas) const override;
 
-protected:
+  protected:
     LayerColor() = default;
 
-private:
+  private:
     Color4B fill_;
 };
 

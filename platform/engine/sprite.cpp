@@ -5,9 +5,13 @@
 
 namespace engine {
 
-Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }
+Sprite::Sprite() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
-Sprite* Sprite::create() { return autoreleased(new Sprite()); }
+Sprite* Sprite::create() {
+    return autoreleased(new Sprite());
+}
 
 Sprite* Sprite::create(const std::string& file) {
     Sprite* s = create();
@@ -23,11 +27,14 @@ void Sprite::setTexture(const std::string& file) {
 }
 
 void Sprite::draw(Canvas& canvas) const {
-    if (file_.empty()) return;
+    if (file_.empty())
+        return;
     canvas.drawPicture(*this, file_, {0, 0, contentSize().width, contentSize().height});
 }
 
-Scale9Sprite::Scale9Sprite() { setAnchorPoint({0.5f, 0.5f}); }
+Scale9Sprite::Scale9Sprite() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file) {
     const Size size = ImageInfo::shared().sizeOf(file).value_or(kPlaceholderSize);
@@ -45,6 +52,8 @@ Scale9Sprite* Scale9Sprite::create(const std::string& file, Rect capInsets) {
     return s;
 }
 
-void Scale9Sprite::draw(Canvas& canvas) const { canvas.drawNineSlice(*this); }
+void Scale9Sprite::draw(Canvas& canvas) const {
+    canvas.drawNineSlice(*this);
+}
 
 }  // namespace engine

@@ -9,7 +9,7 @@ namespace engine {
 // A picture from a file; its content size is the picture's size. A missing picture is logged
 // once and drawn as a marked placeholder of kPlaceholderSize.
 class Sprite : public Node {
-public:
+  public:
     static Sprite* create(const std::string& file);
     // A sprite with no picture (content size 0), for containers and touch areas.
     static Sprite* create();
@@ -20,10 +20,10 @@ public:
     bool isPlaceholder() const { return placeholder_; }
     void draw(Canvas& canvas) const override;
 
-protected:
+  protected:
     Sprite();
 
-private:
+  private:
     std::string file_;
     bool placeholder_ = false;
 };
@@ -31,7 +31,7 @@ private:
 // A picture stretched to a preferred size by its nine slices: corners keep their size, edges
 // stretch along one axis, the centre along both.
 class Scale9Sprite : public Node {
-public:
+  public:
     // Cap insets default to the middle third of the picture.
     static Scale9Sprite* create(const std::string& file);
     static Scale9Sprite* create(const std::string& file, Rect capInsets);
@@ -45,7 +45,7 @@ public:
     bool isPlaceholder() const { return placeholder_; }
     void draw(Canvas& canvas) const override;
 
-private:
+  private:
     Scale9Sprite();
     std::string file_;
     Rect insets_;

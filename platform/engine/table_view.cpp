@@ -9,7 +9,9 @@ namespace {
 constexpr float kDragThreshold = 10;
 }  // namespace
 
-TableViewCell* TableViewCell::create() { return autoreleased(new TableViewCell()); }
+TableViewCell* TableViewCell::create() {
+    return autoreleased(new TableViewCell());
+}
 
 TableView::TableView() {
     listener_ = TouchListener::create();
@@ -43,8 +45,12 @@ void TableView::onExit() {
     Node::onExit();
 }
 
-float TableView::minOffset() const { return contentSize().height - total_; }
-float TableView::maxOffset() const { return std::max(0.0f, minOffset()); }
+float TableView::minOffset() const {
+    return contentSize().height - total_;
+}
+float TableView::maxOffset() const {
+    return std::max(0.0f, minOffset());
+}
 
 void TableView::reloadData() {
     for (auto& [i, cell] : shown_) {
@@ -68,7 +74,8 @@ void TableView::reloadData() {
 }
 
 TableViewCell* TableView::dequeueCell() {
-    if (free_.empty()) return nullptr;
+    if (free_.empty())
+        return nullptr;
     TableViewCell* c = free_.back();
     free_.pop_back();
     c->autorelease();  // hand our reference to the caller as a factory would
@@ -93,14 +100,17 @@ Rect TableView::cellRect(int index) const {
 
 void TableView::setContentOffset(float y) {
     const float clamped = std::clamp(y, minOffset(), maxOffset());
-    if (clamped == offset_) return;
+    if (clamped == offset_)
+        return;
     offset_ = clamped;
     layoutCells();
-    if (delegate_) delegate_->didScroll(this);
+    if (delegate_)
+        delegate_->didScroll(this);
 }
 
 void TableView::scrollToCell(int index) {
-    if (index < 0 || index >= numberOfCells()) return;
+    if (index < 0 || index >= numberOfCells())
+        return;
     const Rect r = cellRect(index);
     const float viewH = contentSize().height;
     if (r.maxY() > viewH)
@@ -116,7 +126,8 @@ void TableView::layoutCells() {
     float top = total_;
     for (int i = 0; i < numberOfCells(); ++i) {
         const float bottom = top - heights_[i];
-        if (top + offset_ > 0 && bottom + offset_ < viewH) wanted.push_back(i);
+        if (top + offset_ > 0 && bottom + offset_ < viewH)
+            wanted.push_back(i);
         top = bottom;
     }
     for (auto it = shown_.begin(); it != shown_.end();) {
@@ -130,9 +141,11 @@ void TableView::layoutCells() {
         }
     }
     for (int i : wanted) {
-        if (shown_.count(i) || !source_) continue;
+        if (shown_.count(i) || !source_)
+            continue;
         TableViewCell* cell = source_->cellAtIndex(this, i);
-        if (!cell) continue;
+        if (!cell)
+            continue;
         cell->setIndex(i);
         cell->setAnchorPoint({0, 0});
         cell->setPosition(0, cellTop(i) - heights_[i]);
@@ -142,16 +155,20 @@ void TableView::layoutCells() {
 }
 
 int TableView::cellIndexAt(Vec2 local) const {
-    if (local.x < 0 || local.x > contentSize().width) return -1;
+    if (local.x < 0 || local.x > contentSize().width)
+        return -1;
     for (int i = 0; i < numberOfCells(); ++i)
-        if (cellRect(i).contains(local)) return i;
+        if (cellRect(i).contains(local))
+            return i;
     return -1;
 }
 
 bool TableView::onTouchBegan(Touch& t) {
-    if (!isVisibleInTree()) return false;
+    if (!isVisibleInTree())
+        return false;
     const Vec2 local = convertToNodeSpace(t.location);
-    if (!Rect(0, 0, contentSize().width, contentSize().height).contains(local)) return false;
+    if (!Rect(0, 0, contentSize().width, contentSize().height).contains(local))
+        return false;
     dragging_ = false;
     return true;
 }
@@ -161,7 +178,8 @@ void TableView::onTouchMoved(Touch& t) {
     const Vec2 to = convertToNodeSpace(t.location);
     if (!dragging_) {
         const Vec2 start = convertToNodeSpace(t.startLocation);
-        if (std::hypot(to.x - start.x, to.y - start.y) < kDragThreshold) return;
+        if (std::hypot(to.x - start.x, to.y - start.y) < kDragThreshold)
+            return;
         dragging_ = true;
     }
     setContentOffset(offset_ + (to.y - from.y));
@@ -173,7 +191,8 @@ void TableView::onTouchEnded(Touch& t) {
         return;
     }
     const int index = cellIndexAt(convertToNodeSpace(t.location));
-    if (index < 0 || !delegate_) return;
+    if (index < 0 || !delegate_)
+        return;
     if (TableViewCell* cell = cellAtIndex(index)) {
         RefPtr<TableView> keep(this);
         delegate_->cellTouched(this, cell);

@@ -11,21 +11,21 @@ namespace engine {
 class TableView;
 
 class TableViewCell : public Node {
-public:
+  public:
     static TableViewCell* create();
     std::string className() const override { return "TableViewCell"; }
     int index() const { return index_; }
     void setIndex(int i) { index_ = i; }
 
-protected:
+  protected:
     TableViewCell() = default;
 
-private:
+  private:
     int index_ = -1;
 };
 
 class TableViewDataSource {
-public:
+  public:
     virtual ~TableViewDataSource() = default;
     virtual int numberOfCells(TableView* table) = 0;
     virtual Size cellSizeForIndex(TableView* table, int index) = 0;
@@ -34,7 +34,7 @@ public:
 };
 
 class TableViewDelegate {
-public:
+  public:
     virtual ~TableViewDelegate() = default;
     virtual void cellTouched(TableView*, TableViewCell*) {}
     virtual void didScroll(TableView*) {}
@@ -44,7 +44,7 @@ public:
 // source only for the cells in view, scrolls by dragging within its bounds, and tells its
 // delegate of cells touched without a drag.
 class TableView : public Node {
-public:
+  public:
     static TableView* create(TableViewDataSource* source, Size viewSize);
     std::string className() const override { return "TableView"; }
     ~TableView() override;
@@ -73,7 +73,7 @@ public:
     void onEnter() override;
     void onExit() override;
 
-private:
+  private:
     TableView();
     void layoutCells();
     float cellTop(int index) const;
@@ -90,7 +90,7 @@ private:
     float total_ = 0;
     float offset_ = 0;
     std::map<int, TableViewCell*> shown_;  // children of the container
-    std::vector<TableViewCell*> free_;      // retained, detached
+    std::vector<TableViewCell*> free_;     // retained, detached
     RefPtr<TouchListener> listener_;
     bool dragging_ = false;
 };

@@ -5,11 +5,11 @@
 
 #include "engine/audio.h"
 #include "engine/bitmap_font.h"
-#include "engine/http_client.h"
 #include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/event.h"
 #include "engine/files.h"
+#include "engine/http_client.h"
 #include "engine/image_info.h"
 #include "engine/label.h"
 #include "engine/log.h"
@@ -54,7 +54,9 @@ Harness::Harness(const std::string& localTime, const std::string& zone, Size fra
     director.setDesignResolution(640, 1280, ResolutionPolicy::FixedWidth);
 }
 
-Harness::~Harness() { resetEngine(); }
+Harness::~Harness() {
+    resetEngine();
+}
 
 void Harness::advance(double seconds) {
     double left = seconds;
@@ -71,9 +73,11 @@ void Harness::tap(Vec2 point) {
 }
 
 bool Harness::tapNode(const Node* node) {
-    if (!node) return false;
+    if (!node)
+        return false;
     const Rect box = node->worldBoundingBox();
-    if (box.empty()) return false;
+    if (box.empty())
+        return false;
     tap(box.center());
     return true;
 }
@@ -83,7 +87,9 @@ void Harness::back() {
     frame();
 }
 
-Node* Harness::scene() const { return Director::shared().runningScene(); }
+Node* Harness::scene() const {
+    return Director::shared().runningScene();
+}
 
 Node* Harness::mainLayer() const {
     auto* s = Director::shared().runningScene();
@@ -102,27 +108,31 @@ void collect(Node* n, std::vector<Node*>& out) {
 
 std::vector<Node*> nodesInDrawOrder(Node* root) {
     std::vector<Node*> out;
-    if (root) collect(root, out);
+    if (root)
+        collect(root, out);
     return out;
 }
 
 std::vector<Label*> Harness::labels() const {
     std::vector<Label*> out;
     for (Node* n : nodesInDrawOrder(scene()))
-        if (auto* l = dynamic_cast<Label*>(n); l && l->isVisibleInTree()) out.push_back(l);
+        if (auto* l = dynamic_cast<Label*>(n); l && l->isVisibleInTree())
+            out.push_back(l);
     return out;
 }
 
 Label* Harness::findLabel(const std::string& text) const {
     for (Label* l : labels())
-        if (l->string() == text) return l;
+        if (l->string() == text)
+            return l;
     return nullptr;
 }
 
 Sprite* Harness::findSprite(const std::string& file) const {
     Sprite* found = nullptr;
     for (Node* n : nodesInDrawOrder(scene()))
-        if (auto* s = dynamic_cast<Sprite*>(n); s && s->textureFile() == file && s->isVisibleInTree())
+        if (auto* s = dynamic_cast<Sprite*>(n);
+            s && s->textureFile() == file && s->isVisibleInTree())
             found = s;
     return found;
 }
@@ -132,8 +142,10 @@ MenuItem* Harness::findMenuItem(const std::string& normalFile) const {
     for (Node* n : nodesInDrawOrder(scene())) {
         auto* item = dynamic_cast<MenuItem*>(n);
         auto* menu = item ? dynamic_cast<Menu*>(item->parent()) : nullptr;
-        if (!menu || !menu->isEnabled() || !item->isEnabled() || !item->isVisibleInTree()) continue;
-        if (item->normalImageFile() == normalFile) found = item;
+        if (!menu || !menu->isEnabled() || !item->isEnabled() || !item->isVisibleInTree())
+            continue;
+        if (item->normalImageFile() == normalFile)
+            found = item;
     }
     return found;
 }
@@ -141,13 +153,18 @@ MenuItem* Harness::findMenuItem(const std::string& normalFile) const {
 Node* Harness::nodeByTags(const std::vector<int>& tags) const {
     Node* n = mainLayer();
     for (int t : tags) {
-        if (!n) return nullptr;
+        if (!n)
+            return nullptr;
         n = n->getChildByTag(t);
     }
     return n;
 }
 
-const std::vector<std::string>& Harness::logLines() const { return Log::shared().lines(); }
-bool Harness::logged(const std::string& fragment) const { return Log::shared().contains(fragment); }
+const std::vector<std::string>& Harness::logLines() const {
+    return Log::shared().lines();
+}
+bool Harness::logged(const std::string& fragment) const {
+    return Log::shared().contains(fragment);
+}
 
 }  // namespace engine::testing

@@ -21,7 +21,7 @@ void resetEngine();
 // A fresh engine for one test: virtual clock at a local time, design resolution set, 1/60 s
 // frames, taps and finders over the running scene.
 class Harness {
-public:
+  public:
     // `localTime` is "YYYY-MM-DD HH:MM[:SS]" in `zone`.
     explicit Harness(const std::string& localTime = "2026-03-05 08:30",
                      const std::string& zone = "Asia/Tokyo", Size framePixels = {720, 1280});

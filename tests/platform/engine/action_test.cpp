@@ -111,8 +111,8 @@ TEST(EngineAction, SpawnRepeatForeverBlinkAndFade) {
     Node* counter = Node::create();
     n->addChild(counter);
     int calls = 0;
-    counter->runAction(
-        Repeat::create(Sequence::create(DelayTime::create(0.25f), CallFunc::create([&] { ++calls; })), 3));
+    counter->runAction(Repeat::create(
+        Sequence::create(DelayTime::create(0.25f), CallFunc::create([&] { ++calls; })), 3));
     h.advance(2);
     EXPECT_EQ(calls, 3);
 }
@@ -143,5 +143,6 @@ TEST(EngineAction, FrameAnimationShowsEachFrameInTurn) {
         h.advance(0.1);
         shown.push_back(s->textureFile());
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{"frame_2.png", "frame_3.png", "frame_1.png", "frame_2.png"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"frame_2.png", "frame_3.png", "frame_1.png",
+                                               "frame_2.png"}));
 }

@@ -72,8 +72,10 @@ TEST(EngineNode, VisibleSizeFollowsTheFrameWithFixedWidth) {
     struct Case {
         float fw, fh, visibleH;
     };
-    const Case cases[] = {{720, 1280, 640.0f * 1280 / 720}, {1080, 2340, 640.0f * 2340 / 1080},
-                          {640, 960, 960}, {1536, 2048, 640.0f * 2048 / 1536}};
+    const Case cases[] = {{720, 1280, 640.0f * 1280 / 720},
+                          {1080, 2340, 640.0f * 2340 / 1080},
+                          {640, 960, 960},
+                          {1536, 2048, 640.0f * 2048 / 1536}};
     for (const auto& c : cases) {
         engine::testing::resetEngine();
         auto& d = engine::Director::shared();

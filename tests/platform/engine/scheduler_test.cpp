@@ -32,9 +32,9 @@ TEST(EngineScheduler, RepeatCountAndFirstDelay) {
         double expectedFirstAt;
     };
     const Case cases[] = {
-        {1.0f, 0, 0, 5, 1, 1.0},                   // once, after one interval
-        {1.0f, 2, 0, 10, 3, 1.0},                  // repeat + 1 fires in all
-        {1.0f, 32767, 0.1f, 3.2, 4, 0.1},          // 0.1, 1.1, 2.1, 3.1
+        {1.0f, 0, 0, 5, 1, 1.0},           // once, after one interval
+        {1.0f, 2, 0, 10, 3, 1.0},          // repeat + 1 fires in all
+        {1.0f, 32767, 0.1f, 3.2, 4, 0.1},  // 0.1, 1.1, 2.1, 3.1
         {0.5f, engine::kRepeatForever, 0, 3, 6, 0.5},
         {0.0f, engine::kRepeatForever, 0, 0.5, 30, 1.0 / 60},  // every frame
     };
@@ -45,7 +45,8 @@ TEST(EngineScheduler, RepeatCountAndFirstDelay) {
         double firstAt = -1, start = engine::Clock::shared().now();
         n->schedule(
             [&](float) {
-                if (fires++ == 0) firstAt = engine::Clock::shared().now() - start;
+                if (fires++ == 0)
+                    firstAt = engine::Clock::shared().now() - start;
             },
             "t", c.interval, c.repeat, c.delay);
         h.advance(c.runFor);
@@ -145,7 +146,8 @@ TEST(EngineScheduler, DestroyedTargetsNeverRun) {
     engine::WeakRef<Node> weak(n);
     n->scheduleOnce([&ran](float) { ran = true; }, "late", 1.0f);
     engine::MainQueue::shared().post([weak, &ran] {
-        if (weak) ran = true;
+        if (weak)
+            ran = true;
     });
     n->removeFromParent();  // the last owner lets go: destroyed
     EXPECT_FALSE(weak);
