@@ -36,6 +36,8 @@ class HostActivity {
     static HostActivity& shared();
 
     void setNativeCallbacks(const NativeCallbacks& callbacks) { callbacks_ = callbacks; }
+    // The environment the callbacks run in; tests check that no character buffer is left taken.
+    const Env& env() const { return env_; }
 
     // Every call received since the last reset, session start or clearCalls, oldest first.
     const std::vector<Call>& calls() const { return calls_; }
