@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -21,7 +22,7 @@ namespace {
 
 enum class Kind { Address, Url, Hex, Digits, Text, Int };
 
-struct Spec {
+struct Definition {
     const char* name;
     Kind kind;
     const char* fallback;
@@ -32,34 +33,36 @@ struct Spec {
 
 // The built-in values. The server addresses default to the stand-in services the app starts
 // itself; the keys and ids are this build's own.
-constexpr std::array kSpecs{
-    Spec{"contentServer", Kind::Address, Settings::kEmbedded},
-    Spec{"weatherService", Kind::Address, Settings::kEmbedded},
-    Spec{"weatherApiKey", Kind::Hex, "5c2e8f1a9b3d4e7f60a1c9e2b8d7f3a4", true, 32},
-    Spec{"nendInterstitialApiKey", Kind::Hex, "8a41c3e9f07b2d65e1a9c4f3b8d27e06a5c1f9b3", true, 40},
-    Spec{"nendInterstitialSpotId", Kind::Digits, "482913", true, 6},
-    Spec{"nendBannerApiKey", Kind::Hex, "e3b7a1d95c2f48e06b9d3a7c1f5e2b8d4a6c0f91", true, 40},
-    Spec{"nendBannerSpotId", Kind::Digits, "482907", true, 6},
-    Spec{"imobilePublisherId", Kind::Digits, "38217", true, 5},
-    Spec{"imobileMediaId", Kind::Digits, "214508", true, 6},
-    Spec{"imobileSpotId", Kind::Digits, "593762", true, 6},
-    Spec{"officialSite", Kind::Url, "https://pomuta.example/"},
-    Spec{"howToPlay", Kind::Url, "https://pomuta.example/howtoplay/"},
-    Spec{"filmStorePage", Kind::Url,
-         "https://play.google.com/store/movies/details?id=pomuta_movie"},
-    Spec{"dvdProductPage", Kind::Url, "https://pomuta.example/dvd/"},
-    Spec{"moreAppsPage", Kind::Url, "https://pomuta.example/apps/"},
-    Spec{"appStorePage", Kind::Url, "https://play.google.com/store/apps/details?id=jp.pomuta.app"},
-    Spec{"musicCredit", Kind::Text, "BGM：ポムタ オリジナル"},
-    Spec{"shortStoreLink", Kind::Url, "https://pomuta.example/app"},
-    Spec{"frameWidth", Kind::Int, "720", false, 16, 16384},
-    Spec{"frameHeight", Kind::Int, "1280", false, 16, 16384},
+constexpr std::array kDefinitions{
+    Definition{"contentServer", Kind::Address, Settings::kEmbedded},
+    Definition{"weatherService", Kind::Address, Settings::kEmbedded},
+    Definition{"weatherApiKey", Kind::Hex, "5c2e8f1a9b3d4e7f60a1c9e2b8d7f3a4", true, 32},
+    Definition{"nendInterstitialApiKey", Kind::Hex, "8a41c3e9f07b2d65e1a9c4f3b8d27e06a5c1f9b3",
+               true, 40},
+    Definition{"nendInterstitialSpotId", Kind::Digits, "482913", true, 6},
+    Definition{"nendBannerApiKey", Kind::Hex, "e3b7a1d95c2f48e06b9d3a7c1f5e2b8d4a6c0f91", true, 40},
+    Definition{"nendBannerSpotId", Kind::Digits, "482907", true, 6},
+    Definition{"imobilePublisherId", Kind::Digits, "38217", true, 5},
+    Definition{"imobileMediaId", Kind::Digits, "214508", true, 6},
+    Definition{"imobileSpotId", Kind::Digits, "593762", true, 6},
+    Definition{"officialSite", Kind::Url, "https://pomuta.example/"},
+    Definition{"howToPlay", Kind::Url, "https://pomuta.example/howtoplay/"},
+    Definition{"filmStorePage", Kind::Url,
+               "https://play.google.com/store/movies/details?id=pomuta_movie"},
+    Definition{"dvdProductPage", Kind::Url, "https://pomuta.example/dvd/"},
+    Definition{"moreAppsPage", Kind::Url, "https://pomuta.example/apps/"},
+    Definition{"appStorePage", Kind::Url,
+               "https://play.google.com/store/apps/details?id=jp.pomuta.app"},
+    Definition{"musicCredit", Kind::Text, "BGM：ポムタ オリジナル"},
+    Definition{"shortStoreLink", Kind::Url, "https://pomuta.example/app"},
+    Definition{"frameWidth", Kind::Int, "720", false, 16, 16384},
+    Definition{"frameHeight", Kind::Int, "1280", false, 16, 16384},
 };
 
-const Spec* findSpec(std::string_view name) {
-    auto it =
-        std::find_if(kSpecs.begin(), kSpecs.end(), [&](const Spec& s) { return name == s.name; });
-    return it == kSpecs.end() ? nullptr : &*it;
+const Definition* findDefinition(std::string_view name) {
+    auto it = std::find_if(kDefinitions.begin(), kDefinitions.end(),
+                           [&](const Definition& s) { return name == s.name; });
+    return it == kDefinitions.end() ? nullptr : &*it;
 }
 
 bool allOf(std::string_view text, const char* alphabet) {
@@ -82,22 +85,22 @@ std::optional<int> parseInt(std::string_view text) {
     return v;
 }
 
-bool valid(const Spec& spec, std::string_view value) {
-    switch (spec.kind) {
+bool valid(const Definition& def, std::string_view value) {
+    switch (def.kind) {
         case Kind::Address:
             return value == Settings::kEmbedded || isUrl(value);
         case Kind::Url:
             return isUrl(value);
         case Kind::Hex:
-            return value.size() == static_cast<size_t>(spec.length) &&
+            return value.size() == static_cast<size_t>(def.length) &&
                    allOf(value, "0123456789abcdef");
         case Kind::Digits:
-            return value.size() == static_cast<size_t>(spec.length) && allOf(value, "0123456789");
+            return value.size() == static_cast<size_t>(def.length) && allOf(value, "0123456789");
         case Kind::Text:
             return !value.empty();
         case Kind::Int: {
             const auto v = parseInt(value);
-            return v && *v >= spec.length && *v <= spec.largest;
+            return v && *v >= def.length && *v <= def.largest;
         }
     }
     return false;
@@ -107,7 +110,7 @@ constexpr const char* kMask = "****";
 
 std::string defaultsDocument() {
     picojson::object doc;
-    for (const Spec& s : kSpecs) {
+    for (const Definition& s : kDefinitions) {
         doc[s.name] = s.kind == Kind::Int
                           ? picojson::value(static_cast<double>(*parseInt(s.fallback)))
                           : picojson::value(std::string(s.fallback));
@@ -136,8 +139,8 @@ bool writePrivateFile(const std::string& file, const std::string& content) {
 
 // An entry of the file as text, for validation like an override; nullopt for a JSON type the
 // setting cannot hold.
-std::optional<std::string> entryText(const Spec& spec, const picojson::value& v) {
-    if (spec.kind == Kind::Int) {
+std::optional<std::string> entryText(const Definition& def, const picojson::value& v) {
+    if (def.kind == Kind::Int) {
         if (!v.is<double>())
             return std::nullopt;
         const double d = v.get<double>();
@@ -170,12 +173,17 @@ void Settings::reset() {
 bool Settings::load() {
     fromFile_.clear();
     const std::string file = path();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
         if (!writePrivateFile(file, defaultsDocument()))
             engine::log("Settings: could not create %s (%s); using the built-in values",
                         file.c_str(), std::strerror(errno));
         return true;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        engine::log("Settings: could not read %s; using the built-in values", file.c_str());
+        return false;
     }
 
     struct stat st {};
@@ -196,14 +204,14 @@ bool Settings::load() {
     }
 
     for (const auto& [name, v] : doc.get<picojson::object>()) {
-        const Spec* spec = findSpec(name);
-        if (!spec) {
+        const Definition* def = findDefinition(name);
+        if (!def) {
             engine::log("Settings: unknown setting \"%s\" in %s ignored", name.c_str(),
                         file.c_str());
             continue;
         }
-        const auto text = entryText(*spec, v);
-        if (!text || !valid(*spec, *text)) {
+        const auto text = entryText(*def, v);
+        if (!text || !valid(*def, *text)) {
             engine::log("Settings: invalid %s in %s; using the built-in value", name.c_str(),
                         file.c_str());
             continue;
@@ -214,49 +222,49 @@ bool Settings::load() {
 }
 
 bool Settings::set(std::string_view name, std::string_view value) {
-    const Spec* spec = findSpec(name);
-    if (!spec) {
+    const Definition* def = findDefinition(name);
+    if (!def) {
         engine::log("Settings: unknown setting \"%.*s\"", static_cast<int>(name.size()),
                     name.data());
         return false;
     }
-    if (!valid(*spec, value)) {
+    if (!valid(*def, value)) {
         engine::log("Settings: invalid value %s for %s",
-                    spec->secret ? kMask : std::string(value).c_str(), spec->name);
+                    def->secret ? kMask : std::string(value).c_str(), def->name);
         return false;
     }
-    overrides_[spec->name] = std::string(value);
-    engine::log("Settings: %s = %s", spec->name, displayValue(name).c_str());
+    overrides_[def->name] = std::string(value);
+    engine::log("Settings: %s = %s", def->name, displayValue(name).c_str());
     return true;
 }
 
 std::vector<std::string> Settings::names() const {
     std::vector<std::string> out;
-    for (const Spec& s : kSpecs) out.emplace_back(s.name);
+    for (const Definition& s : kDefinitions) out.emplace_back(s.name);
     std::sort(out.begin(), out.end());
     return out;
 }
 
 std::optional<std::string> Settings::value(std::string_view name) const {
-    if (!findSpec(name))
+    if (!findDefinition(name))
         return std::nullopt;
     return text(name);
 }
 
 bool Settings::isSecret(std::string_view name) const {
-    const Spec* spec = findSpec(name);
-    return spec && spec->secret;
+    const Definition* def = findDefinition(name);
+    return def && def->secret;
 }
 
 std::string Settings::displayValue(std::string_view name) const {
-    const Spec* spec = findSpec(name);
-    if (!spec)
+    const Definition* def = findDefinition(name);
+    if (!def)
         return {};
-    return spec->secret ? kMask : text(name);
+    return def->secret ? kMask : text(name);
 }
 
 std::string Settings::masked(std::string out) const {
-    for (const Spec& s : kSpecs) {
+    for (const Definition& s : kDefinitions) {
         if (!s.secret)
             continue;
         const std::string& secret = text(s.name);
@@ -277,7 +285,7 @@ const std::string& Settings::text(std::string_view name) const {
     // Built-in values are kept as strings so every setting reads the same way.
     static const std::map<std::string, std::string, std::less<>> builtIn = [] {
         std::map<std::string, std::string, std::less<>> m;
-        for (const Spec& s : kSpecs) m[s.name] = s.fallback;
+        for (const Definition& s : kDefinitions) m[s.name] = s.fallback;
         return m;
     }();
     static const std::string none;

@@ -21,7 +21,8 @@ class Settings {
     static Settings& shared();
 
     // Reads settings.json, writing one with the defaults (readable by its user only) when there
-    // is none. A damaged file is logged and left as it is, and the defaults are used; false then.
+    // is none. A damaged or unreadable file is logged and left as it is, and the defaults are
+    // used; false then.
     // A single bad entry is logged and falls back on its own.
     bool load();
     // A command-line override: false (and logged) for an unknown name or a value that is not

@@ -64,6 +64,8 @@ TEST_F(AppSettingsTest, AFirstLoadWritesEveryDefaultToAFileOnlyItsUserCanRead) {
     EXPECT_TRUE(settings().weatherServiceEmbedded());
     EXPECT_EQ(settings().frameWidth(), 720);
     EXPECT_EQ(settings().frameHeight(), 1280);
+    EXPECT_EQ(settings().value("frameWidth"), "720");
+    EXPECT_EQ(settings().value("frameSize"), std::nullopt);
 }
 
 TEST_F(AppSettingsTest, BuiltInKeysAndIdsHaveTheShapesTheServicesExpect) {
