@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/native_callbacks.h"
+#include "host/value.h"
+
+namespace host {
+
+class Channel;
+
+// The class the native side looks its static methods up in.
+inline constexpr const char* kActivityClass = "jp/pomuta/app/AppActivity";
+
+// The desktop stand-in for the host activity. It publishes every static method of the
+// activity on the channel, records each call, and answers later: picker, location, posting and
+// density requests wait in a queue per kind until a test, a script or the window answers them
+// (oldest first); location and density can be answered automatically. Every answer reaches the
+// native callbacks through engine::MainQueue, so it is delivered on the next frame and never
+// inside the call that asked. Main thread only.
+class HostActivity {
+  public:
+    enum class Request { Picker, Location, Post, Density };
+
+    struct Location {
+        std::string latitude;
+        std::string longitude;
+    };
+
+    static HostActivity& shared();
+
+    void setNativeCallbacks(const NativeCallbacks& callbacks) { callbacks_ = callbacks; }
+    // The environment the callbacks run in; tests check that no character buffer is left taken.
+    const Env& env() const { return env_; }
+
+    // Every call received since the last reset, session start or clearCalls, oldest first.
+    const std::vector<Call>& calls() const { return calls_; }
+    size_t callCount(std::string_view method) const;
+    const Call* lastCall(std::string_view method) const;
+    void clearCalls() { calls_.clear(); }
+
+    size_t pendingCount(Request kind) const { return queue(kind).size(); }
+    // The request the next answer of this kind goes to (a window presets its picker from it).
+    const Call* oldestPending(Request kind) const;
+
+    // Each answers the oldest pending request of its kind; false when none is pending.
+    bool answerPicker(int hour, int minute);
+    bool cancelPicker();
+    bool answerLocation(std::string latitude, std::string longitude);
+    bool cancelLocation();
+    bool answerPost(bool posted);
+    bool answerDensity(float density);
+    bool failDensity();
+    // The posting service's sign-in; it neither needs nor answers a pending post.
+    void reportAuth(bool signedIn);
+
+    // nullopt leaves later requests pending. Requests already pending are not answered.
+    void setAutoLocation(std::optional<Location> fix) { autoLocation_ = std::move(fix); }
+    void setAutoDensity(std::optional<float> density) { autoDensity_ = density; }
+    const std::optional<Location>& autoLocation() const { return autoLocation_; }
+    std::optional<float> autoDensity() const { return autoDensity_; }
+
+    // The desktop window opens web and link views in the system browser; headless they are only
+    // recorded.
+    void setUrlOpener(std::function<void(const std::string& url)> opener) {
+        urlOpener_ = std::move(opener);
+    }
+
+    // Files the host keeps in the data directory.
+    static std::string alarmPath();
+    static std::string outboxPath();
+    static std::string analyticsPath();
+
+    // A new process on the same data: calls, pending requests and undelivered answers are
+    // forgotten; automatic answers, callbacks and the URL opener carry on.
+    void startSession();
+    // Everything back to how a fresh process starts, automatic answers on with their defaults.
+    void reset();
+
+    // Called by Channel::reset.
+    void publishOn(Channel& channel);
+
+  private:
+    struct Pending {
+        Call call;
+        std::string outboxEntry;  // posts only: the folder the post was written to
+    };
+
+    HostActivity();
+    std::deque<Pending>& queue(Request kind);
+    const std::deque<Pending>& queue(Request kind) const;
+    void record(std::string method, const std::vector<Value>& args);
+    void enqueue(Request kind, std::string outboxEntry = {});
+    std::optional<Pending> takeOldest(Request kind);
+    // Posts a native callback to the main queue; dropped if the session ends before it runs.
+    // `call` returns false when the native side exported no such callback.
+    void deliver(const char* name, std::function<bool(const NativeCallbacks&, Env*, Object*)> call);
+
+    void onGetPicker();
+    void onDeleteTimePicker();
+    void onGetLocation();
+    void onAlarmSetting(const std::vector<Value>& args);
+    void onAlarmCanceling();
+    void onTweet(const std::string& method, const std::string& text, const std::string& image,
+                 const std::string& link);
+    void onGetDensity();
+    void onOpenUrl(const std::string& url);
+    void appendAnalytics(const std::string& call, const std::vector<Value>& args);
+
+    // The outbox writer (host_outbox.cpp).
+    static std::string writeOutboxEntry(const std::string& method, const std::string& text,
+                                        const std::string& imagePath, const std::string& link);
+    static void markOutboxEntry(const std::string& entry, bool posted);
+
+    NativeCallbacks callbacks_;
+    Env env_;
+    Object activity_;
+    std::vector<Call> calls_;
+    std::deque<Pending> pickers_, locations_, posts_, densities_;
+    std::optional<Location> autoLocation_;
+    std::optional<float> autoDensity_;
+    std::function<void(const std::string&)> urlOpener_;
+    uint64_t session_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,175 @@
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+#include <picojson.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/files.h"
+#include "engine/log.h"
+
+using app::Settings;
+
+namespace {
+
+class AppSettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/pomuta-settings-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        engine::Files::shared().setWritablePath(dir_);
+        engine::Log::shared().clear();
+        settings().reset();
+    }
+    void TearDown() override {
+        settings().reset();
+        engine::Files::shared().reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    static Settings& settings() { return Settings::shared(); }
+    static void writeSettings(const std::string& content) {
+        std::ofstream(Settings::path(), std::ios::binary) << content;
+    }
+    static std::string readSettings() {
+        std::ifstream in(Settings::path(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static bool allOf(const std::string& s, const char* alphabet) {
+        return !s.empty() && s.find_first_not_of(alphabet) == std::string::npos;
+    }
+    std::string dir_;
+};
+
+}  // namespace
+
+TEST_F(AppSettingsTest, AFirstLoadWritesEveryDefaultToAFileOnlyItsUserCanRead) {
+    ASSERT_TRUE(settings().load());
+    struct stat st {};
+    ASSERT_EQ(::stat(Settings::path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    picojson::value doc;
+    ASSERT_EQ(picojson::parse(doc, readSettings()), "");
+    const auto& object = doc.get<picojson::object>();
+    for (const std::string& name : settings().names()) EXPECT_EQ(object.count(name), 1u) << name;
+    EXPECT_EQ(object.at("frameWidth").get<double>(), 720);
+
+    EXPECT_TRUE(settings().contentServerEmbedded());
+    EXPECT_TRUE(settings().weatherServiceEmbedded());
+    EXPECT_EQ(settings().frameWidth(), 720);
+    EXPECT_EQ(settings().frameHeight(), 1280);
+    EXPECT_EQ(settings().value("frameWidth"), "720");
+    EXPECT_EQ(settings().value("frameSize"), std::nullopt);
+}
+
+TEST_F(AppSettingsTest, BuiltInKeysAndIdsHaveTheShapesTheServicesExpect) {
+    struct Case {
+        std::string value;
+        size_t length;
+        const char* alphabet;
+    };
+    const char* hex = "0123456789abcdef";
+    const char* digits = "0123456789";
+    for (const Case& c : {Case{settings().weatherApiKey(), 32, hex},
+                          Case{settings().nendInterstitialApiKey(), 40, hex},
+                          Case{settings().nendBannerApiKey(), 40, hex},
+                          Case{settings().nendInterstitialSpotId(), 6, digits},
+                          Case{settings().nendBannerSpotId(), 6, digits},
+                          Case{settings().imobilePublisherId(), 5, digits},
+                          Case{settings().imobileMediaId(), 6, digits},
+                          Case{settings().imobileSpotId(), 6, digits}}) {
+        EXPECT_EQ(c.value.size(), c.length) << c.value;
+        EXPECT_TRUE(allOf(c.value, c.alphabet)) << c.value;
+    }
+    for (const std::string& link :
+         {settings().officialSite(), settings().howToPlay(), settings().filmStorePage(),
+          settings().dvdProductPage(), settings().moreAppsPage(), settings().appStorePage(),
+          settings().shortStoreLink()})
+        EXPECT_TRUE(link.starts_with("https://")) << link;
+    EXPECT_FALSE(settings().musicCredit().empty());
+}
+
+TEST_F(AppSettingsTest, FileValuesApplyAndABadEntryFallsBackAlone) {
+    writeSettings(R"({"contentServer": "http://127.0.0.1:8080", "frameWidth": 1080,
+                      "frameHeight": "1920", "weatherApiKey": "NOT-HEX", "colour": "red"})");
+    ASSERT_TRUE(settings().load());
+    EXPECT_EQ(settings().contentServer(), "http://127.0.0.1:8080");
+    EXPECT_FALSE(settings().contentServerEmbedded());
+    EXPECT_EQ(settings().frameWidth(), 1080);
+    EXPECT_EQ(settings().frameHeight(), 1280) << "a number written as text is not a number";
+    EXPECT_EQ(settings().weatherApiKey().size(), 32u);
+    EXPECT_TRUE(engine::Log::shared().contains("invalid frameHeight"));
+    EXPECT_TRUE(engine::Log::shared().contains("invalid weatherApiKey"));
+    EXPECT_TRUE(engine::Log::shared().contains("unknown setting \"colour\""));
+    EXPECT_FALSE(engine::Log::shared().contains("NOT-HEX")) << "a secret is never logged";
+}
+
+TEST_F(AppSettingsTest, ADamagedFileIsReportedKeptAndTheDefaultsAreUsed) {
+    for (const char* damaged : {"{\"contentServer\": \"http://x", "[1, 2]", ""}) {
+        settings().reset();
+        engine::Log::shared().clear();
+        writeSettings(damaged);
+        EXPECT_FALSE(settings().load()) << damaged;
+        EXPECT_TRUE(engine::Log::shared().contains("is damaged")) << damaged;
+        EXPECT_EQ(readSettings(), damaged);
+        EXPECT_TRUE(settings().contentServerEmbedded());
+    }
+}
+
+TEST_F(AppSettingsTest, OverridesWinOverTheFileWhenEverTheyAreSetAndAreNotSaved) {
+    writeSettings(R"({"frameWidth": 1080, "shortStoreLink": "https://file.example/"})");
+    EXPECT_TRUE(settings().set("frameWidth", "480"));
+    ASSERT_TRUE(settings().load());
+    EXPECT_TRUE(settings().set("shortStoreLink", "https://cli.example/"));
+    EXPECT_EQ(settings().frameWidth(), 480);
+    EXPECT_EQ(settings().shortStoreLink(), "https://cli.example/");
+    EXPECT_NE(readSettings().find("https://file.example/"), std::string::npos);
+}
+
+TEST_F(AppSettingsTest, AnUnknownNameOrAnInvalidValueIsRefused) {
+    struct Case {
+        const char* name;
+        const char* value;
+    };
+    for (const Case& c :
+         {Case{"frameSize", "720x1280"}, Case{"frameWidth", "wide"}, Case{"frameWidth", "0"},
+          Case{"frameWidth", "72O"}, Case{"contentServer", "ftp://a.example"},
+          Case{"contentServer", "http://"}, Case{"officialSite", "embedded"},
+          Case{"nendBannerSpotId", "12345"}, Case{"imobilePublisherId", "1234a"},
+          Case{"nendBannerApiKey", "8A41C3E9F07B2D65E1A9C4F3B8D27E06A5C1F9B3"},
+          Case{"shortStoreLink", "https://a.example/ b"}, Case{"musicCredit", ""}}) {
+        EXPECT_FALSE(settings().set(c.name, c.value)) << c.name << " = " << c.value;
+    }
+    EXPECT_EQ(settings().frameWidth(), 720);
+    EXPECT_TRUE(settings().set("contentServer", "embedded"));
+}
+
+TEST_F(AppSettingsTest, SecretsAreMaskedWhereverAValueIsLogged) {
+    const std::string key = "0123456789abcdef0123456789abcdef";
+    ASSERT_TRUE(settings().set("weatherApiKey", key));
+    EXPECT_TRUE(settings().isSecret("weatherApiKey"));
+    EXPECT_FALSE(settings().isSecret("contentServer"));
+    EXPECT_EQ(settings().displayValue("weatherApiKey"), "****");
+    EXPECT_EQ(settings().displayValue("frameWidth"), "720");
+    EXPECT_FALSE(engine::Log::shared().contains(key));
+    EXPECT_TRUE(engine::Log::shared().contains("weatherApiKey = ****"));
+
+    const std::string url = "http://w.example/data?lat=35&lon=139&appid=" + key + "&x=" + key;
+    EXPECT_EQ(settings().masked(url), "http://w.example/data?lat=35&lon=139&appid=****&x=****");
+    EXPECT_EQ(settings().masked("nend " + settings().nendBannerApiKey()), "nend ****");
+}
+
+TEST_F(AppSettingsTest, AFileOthersCouldReadIsRestrictedToItsOwner) {
+    writeSettings("{}");
+    ASSERT_EQ(::chmod(Settings::path().c_str(), 0644), 0);
+    ASSERT_TRUE(settings().load());
+    struct stat st {};
+    ASSERT_EQ(::stat(Settings::path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
