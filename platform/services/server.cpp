@@ -93,6 +93,12 @@ bool Server::start() {
             res.status = 500;
             res.set_content("internal server error", "text/plain; charset=utf-8");
         });
+    // The library's default also sets SO_REUSEPORT, which would let a second server share the
+    // port silently; restarting after `network down` needs only SO_REUSEADDR.
+    http->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     http->set_keep_alive_timeout(kKeepAliveSeconds);
     http->set_payload_max_length(kMaxPayload);
 
