@@ -159,9 +159,10 @@ class ServicesTest : public ::testing::Test {
         return log_;
     }
 
-    std::unique_ptr<Server> server_;
+    // The log outlives the server, whose last requests may still be logging while it stops.
     mutable std::mutex logMutex_;
     std::vector<std::string> log_;
+    std::unique_ptr<Server> server_;
 };
 
 TEST_F(ServicesTest, DatePageAnswersTheDateToTheAppsLibcurlProbe) {
