@@ -50,13 +50,10 @@ Frame::Frame(int width, int height) {
         log("renderer: cannot make a %d x %d frame", width, height);
         return;
     }
+    // A new surface is all zeros, which is opaque black in this format.
     surface_ = s;
     width_ = width;
     height_ = height;
-    cairo_t* cr = cairo_create(surface_);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
 }
 
 Frame::~Frame() {
