@@ -11,13 +11,6 @@
 #include "engine/table_view.h"
 #include "render_fixture.h"
 
-// fontconfig 2.14 loses a few bytes for good while it parses the system configuration, once per
-// configuration (pango's default one and ours). Nothing we hold; keep it out of leak reports for
-// every test that lays out text.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace render_test {
 namespace {
 
