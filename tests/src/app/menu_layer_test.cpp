@@ -19,8 +19,8 @@ const char* const kButtons[7] = {nullptr,
                                  "button_menu/button_menu_04_off.png",
                                  "button_menu/button_menu_05_off.png",
                                  "button_menu/button_menu_06_off.png"};
-const char* const kScenes[7] = {nullptr,        "MyPageScene", "SettingScene", "ClothesScene",
-                                "RosterScene",  "ShopScene",   "HelpScene"};
+const char* const kScenes[7] = {nullptr,       "MyPageScene", "SettingScene", "ClothesScene",
+                                "RosterScene", "ShopScene",   "HelpScene"};
 
 // A bare host scene with only a bar of the given number.
 app::MenuLayer* hostWithBar(int number) {
@@ -35,12 +35,15 @@ std::string runningLayer(Harness& h) {
     return h.mainLayer() ? h.mainLayer()->className() : std::string();
 }
 
-bool tapButton(Harness& h, int number) { return h.tapNode(h.findMenuItem(kButtons[number])); }
+bool tapButton(Harness& h, int number) {
+    return h.tapNode(h.findMenuItem(kButtons[number]));
+}
 
 int buttonSounds() {
     int n = 0;
     for (const auto& c : engine::AudioEngine::shared().clips())
-        if (c.file == app::kButtonSoundFile) ++n;
+        if (c.file == app::kButtonSoundFile)
+            ++n;
     return n;
 }
 }  // namespace

@@ -12,7 +12,7 @@
 
 namespace {
 class AppNetworkCheck : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         server_.setLogSink([](const std::string&) {});
         ASSERT_TRUE(server_.start());
