@@ -259,7 +259,7 @@ bool weatherFromName(const std::string& name, Weather& weather) {
 void drawDogFace(cairo_t* cr, double cx, double cy, double r, Look look, Mood mood) {
     const double line = std::max(1.5, r * 0.08);
     for (int side = -1; side <= 1; side += 2) {
-        rotatedEllipse(cr, cx + side * 0.86 * r, cy + 0.05 * r, 0.3 * r, 0.62 * r, side * 0.35);
+        rotatedEllipse(cr, cx + side * 0.84 * r, cy + 0.22 * r, 0.27 * r, 0.68 * r, side * 0.22);
         fillAndStroke(cr, palette::dogDark, palette::darkBrown, line);
     }
     circle(cr, cx, cy, r);

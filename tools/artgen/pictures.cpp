@@ -240,11 +240,19 @@ bool drawDialog(const ArtEntry& e, cairo_t* cr) {
     setColour(cr, palette::cream2);
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
+    drawDogFace(cr, w / 2, top - 2, h * 0.048, Look::Normal, Mood::Happy);
+    // Its front paws hold on to the edge.
     for (int side = -1; side <= 1; side += 2) {
-        ellipse(cr, w / 2 + side * 38, top + 2, 13, 9);
+        ellipse(cr, w / 2 + side * 26, top + 6, 13, 9);
         fillAndStroke(cr, palette::dog, palette::darkBrown, 3);
+        for (int toe = -1; toe <= 1; toe += 2) {
+            cairo_move_to(cr, w / 2 + side * 26 + toe * 4, top + 10);
+            cairo_line_to(cr, w / 2 + side * 26 + toe * 4, top + 14);
+        }
+        setColour(cr, palette::darkBrown);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
     }
-    drawDogFace(cr, w / 2, top + 2 - h * 0.0, h * 0.048, Look::Normal, Mood::Happy);
     return true;
 }
 

@@ -135,11 +135,7 @@ void drawScenery(cairo_t* cr, Weather weather, double x, double y, double w, dou
             setColour(cr, hex(0xFFF3B0));
             cairo_fill(cr);
         } else {
-            cairo_save(cr);
-            cairo_translate(cr, x + w * 0.78, y + (ground - y) * 0.25);
-            cairo_scale(cr, s * 0.35, s * 0.35);
-            drawWeatherSymbol(cr, Weather::Fine, 0, 0, 1);
-            cairo_restore(cr);
+            drawWeatherSymbol(cr, Weather::Fine, x + w * 0.78, y + (ground - y) * 0.25, s * 0.35);
         }
     }
     // Clouds: white on fine days, heavy and grey otherwise.
