@@ -12,8 +12,8 @@
 namespace artgen {
 
 namespace {
-PangoFontMap* fontMap = nullptr;
-PangoContext* context = nullptr;
+// Pango font maps must not be shared between threads, so each drawing thread sets its own.
+thread_local PangoContext* context = nullptr;
 }  // namespace
 
 Rgb mix(Rgb a, Rgb b, double t) {
@@ -88,12 +88,30 @@ void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
 }
 
 void setFontMap(PangoFontMap* map) {
-    fontMap = map;
     if (context != nullptr) {
         g_object_unref(context);
+        context = nullptr;
     }
-    context = pango_font_map_create_context(map);
+    if (map != nullptr) {
+        context = pango_font_map_create_context(map);
+    }
 }
+
+namespace {
+// Latin captions ("ON", "BGM OFF") read better in the Latin face than in the Japanese one's
+// narrow half-width letters.
+std::string familyFor(const std::string& text, const TextStyle& style) {
+    if (style.family != TextStyle().family) {
+        return style.family;
+    }
+    for (unsigned char c : text) {
+        if (c >= 0x80) {
+            return style.family;
+        }
+    }
+    return "Liberation Sans";
+}
+}  // namespace
 
 PangoLayout* createLayout(cairo_t* cr, const std::string& text, const TextStyle& style) {
     PangoLayout* layout =
@@ -101,7 +119,7 @@ PangoLayout* createLayout(cairo_t* cr, const std::string& text, const TextStyle&
     pango_cairo_update_context(cr, pango_layout_get_context(layout));
     pango_layout_context_changed(layout);
     pango_layout_set_text(layout, text.c_str(), -1);
-    PangoFontDescription* desc = pango_font_description_from_string(style.family.c_str());
+    PangoFontDescription* desc = pango_font_description_from_string(familyFor(text, style).c_str());
     pango_font_description_set_absolute_size(desc, style.px * PANGO_SCALE);
     pango_font_description_set_weight(desc, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_layout_set_font_description(layout, desc);
@@ -121,7 +139,8 @@ double drawText(cairo_t* cr, const std::string& text, double cx, double cy, doub
     double px = style.px;
     int w = 0, h = 0;
     for (int tries = 0; tries < 40; ++tries) {
-        PangoFontDescription* desc = pango_font_description_from_string(style.family.c_str());
+        PangoFontDescription* desc =
+            pango_font_description_from_string(familyFor(text, style).c_str());
         pango_font_description_set_absolute_size(desc, px * PANGO_SCALE);
         pango_font_description_set_weight(desc,
                                           style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);

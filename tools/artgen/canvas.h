@@ -69,7 +69,7 @@ double drawText(cairo_t* cr, const std::string& text, double cx, double cy, doub
 // A layout of `text` at exactly style.px for cairo context `cr`; the caller unrefs it.
 PangoLayout* createLayout(cairo_t* cr, const std::string& text, const TextStyle& style);
 
-// The pango font map that the captions use; set once, before any text is drawn.
+// The pango font map that the captions of the calling thread use; set before it draws text.
 void setFontMap(PangoFontMap* map);
 
 // An ARGB picture being drawn; written out as PNG or, for ".jpg" names, as JPEG.

@@ -12,11 +12,16 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -45,7 +50,7 @@ bool parseArgs(int argc, char** argv, Options& options) {
 
 // Captions must come out in the fonts the app maps its family names to, never as empty boxes,
 // so the generator reads the app's font configuration rather than whatever the system has.
-PangoFontMap* loadFontMap(const std::string& fontsConf, std::string& error) {
+FcConfig* loadFontConfig(const std::string& fontsConf, std::string& error) {
     FcConfig* config = FcConfigCreate();
     const std::string absolute = std::filesystem::absolute(fontsConf).string();
     if (!FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(absolute.c_str()), FcTrue) ||
@@ -54,14 +59,15 @@ PangoFontMap* loadFontMap(const std::string& fontsConf, std::string& error) {
         error = "cannot load the font configuration " + absolute;
         return nullptr;
     }
+    return config;
+}
+
+PangoFontMap* newFontMap(FcConfig* config) {
     PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     if (map == nullptr || !PANGO_IS_FC_FONT_MAP(map)) {
-        FcConfigDestroy(config);
-        error = "pango has no fontconfig font map";
         return nullptr;
     }
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
-    FcConfigDestroy(config);  // the font map holds its own reference
     return map;
 }
 
@@ -100,25 +106,52 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    PangoFontMap* fontMap = loadFontMap(options.fonts, error);
-    if (fontMap == nullptr) {
+    FcConfig* config = loadFontConfig(options.fonts, error);
+    if (config == nullptr) {
         std::fprintf(stderr, "pomuta-artgen: %s\n", error.c_str());
         return 1;
     }
-    artgen::setFontMap(fontMap);
-    int failed = 0;
-    for (const auto& entry : manifest.entries) {
-        error.clear();
-        if (!generate(entry, options.out, error)) {
-            std::fprintf(stderr, "pomuta-artgen: %s (line %d): %s\n", entry.name.c_str(),
-                         entry.line, error.c_str());
+    // The files are independent, so a few threads share them out; the build runs this in every
+    // fresh tree and should not wait long.
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::atomic<size_t> next{0};
+    std::atomic<int> failed{0};
+    std::mutex reportMutex;
+    auto work = [&] {
+        PangoFontMap* map = newFontMap(config);
+        if (map == nullptr) {
+            std::lock_guard<std::mutex> lock(reportMutex);
+            std::fprintf(stderr, "pomuta-artgen: pango has no fontconfig font map\n");
             ++failed;
+            return;
         }
+        artgen::setFontMap(map);
+        for (size_t i = next++; i < manifest.entries.size(); i = next++) {
+            const auto& entry = manifest.entries[i];
+            std::string why;
+            if (!generate(entry, options.out, why)) {
+                std::lock_guard<std::mutex> lock(reportMutex);
+                std::fprintf(stderr, "pomuta-artgen: %s (line %d): %s\n", entry.name.c_str(),
+                             entry.line, why.c_str());
+                ++failed;
+            }
+        }
+        artgen::setFontMap(nullptr);
+        g_object_unref(map);
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) {
+        pool.emplace_back(work);
     }
+    work();
+    for (auto& thread : pool) {
+        thread.join();
+    }
+    FcConfigDestroy(config);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (failed > 0) {
-        std::fprintf(stderr, "pomuta-artgen: %d of %zu files failed\n", failed,
+        std::fprintf(stderr, "pomuta-artgen: %d of %zu files failed\n", failed.load(),
                      manifest.entries.size());
         return 1;
     }
