@@ -55,7 +55,8 @@ void drawRoom(cairo_t* cr, double x, double y, double w, double h, const Scenery
     cairo_fill(cr);
     const double s = std::min(w, h) * o.detail;
     // The window shows a night sky in the late scenes.
-    const double wx = x + w * 0.12, wy = ground - s * 0.95, ww = s * 0.42, wh = s * 0.4;
+    // Kept low on the wall: the header covers the top of the picture on every screen.
+    const double wx = x + w * 0.12, wy = ground - s * 0.56, ww = s * 0.42, wh = s * 0.36;
     roundedRect(cr, wx, wy, ww, wh, s * 0.03);
     fillAndStroke(cr, o.evening ? hex(0x2C3E66) : hex(0xA9DDF5), palette::brown, s * 0.025);
     cairo_move_to(cr, wx + ww / 2, wy);
@@ -70,9 +71,9 @@ void drawRoom(cairo_t* cr, double x, double y, double w, double h, const Scenery
         setColour(cr, palette::yellow);
         cairo_fill(cr);
     }
-    roundedRect(cr, x + w * 0.62, ground - s * 0.8, s * 0.24, s * 0.18, s * 0.02);
+    roundedRect(cr, x + w * 0.62, ground - s * 0.5, s * 0.24, s * 0.18, s * 0.02);
     fillAndStroke(cr, palette::orange, palette::brown, s * 0.02);
-    drawIcon(cr, "paw", x + w * 0.62 + s * 0.12, ground - s * 0.71, s * 0.12, palette::white);
+    drawIcon(cr, "paw", x + w * 0.62 + s * 0.12, ground - s * 0.41, s * 0.12, palette::white);
     verticalGradient(cr, x, ground, w, y + h - ground, hex(0xD9A066), hex(0xC68A52));
     for (double py = ground + h * 0.04; py < y + h; py += h * 0.06) {
         cairo_move_to(cr, x, py);
