@@ -40,7 +40,8 @@ void ShopScene::openItemDialog(const ShopVerdict& verdict) {
     item->setPosition(size.width * 0.5f, size.height * 0.7f);
     dialog.board->addChild(item);
 
-    auto* message = engine::Label::createWithSystemFont(verdict.message, "HiraKakuProN-W1", 30);
+    auto* message = engine::Label::createWithSystemFont(verdict.message, "HiraKakuProN-W1", 30, {},
+                                                        engine::TextHAlign::Center);
     message->setColor({255, 0, 0});
     message->setPosition(size.width * 0.5f, size.height * 0.4f);
     dialog.board->addChild(message);

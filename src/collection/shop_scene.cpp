@@ -149,7 +149,8 @@ engine::TableViewCell* ShopScene::cellAtIndex(engine::TableView* table, int inde
     auto* cell = engine::TableViewCell::create();
     const bool isOwned = owned()[static_cast<size_t>(index)];
     auto* picture = engine::Sprite::create(shopItemPicture(tab(), index, isOwned));
-    picture->setAnchorPoint({0, 0});
+    // Centred on the row's middle line, so the top row is not cut off by the list's edge.
+    picture->setAnchorPoint({0, 0.5f});
     picture->setPosition(0, cellSizeForIndex(table, index).height * 0.5f);
     cell->addChild(picture, 0, kItemPictureTagBase + index);
     return cell;

@@ -4,6 +4,7 @@
 
 #include "app/store_keys.h"
 #include "engine/label.h"
+#include "engine/log.h"
 #include "engine/store.h"
 #include "host/host_activity.h"
 #include "tests/src/collection/collection_fixture.h"
