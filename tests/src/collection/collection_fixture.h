@@ -27,7 +27,11 @@ class CollectionTest : public ::testing::Test {
 
     template <typename T>
     T* run(engine::Scene* scene) {
-        engine::Director::shared().runWithScene(scene);
+        auto& director = engine::Director::shared();
+        if (director.runningScene())
+            director.replaceScene(scene);
+        else
+            director.runWithScene(scene);
         h.frame();
         return dynamic_cast<T*>(h.mainLayer());
     }
