@@ -23,6 +23,11 @@ class AlbumScene : public engine::Layer, public bridges::SocialDelegate {
     void buttonClockoutTwitterCallback(engine::Ref* sender);
     void buttonBackCallback(engine::Ref* sender);
 
+    // The tweet reward and its celebration (album_award.cpp).
+    void getPointBone();
+    void getPointAnim();
+
+    void onSuccessTwitter() override;
     void onFailTwitter() override;
     void onSuccessAuth() override;
     void onFailAuth() override;
@@ -36,6 +41,8 @@ class AlbumScene : public engine::Layer, public bridges::SocialDelegate {
     static constexpr int kBackdropTag = 0;
     static constexpr int kOverlayTag = 1;
     static constexpr int kCharaTag = 2;
+    static constexpr int kAwardZ = 5;
+    static constexpr int kAwardLabelTag = 3;
 
   private:
     AlbumScene() = default;

@@ -11,6 +11,8 @@
 #include "collection/album_rules.h"
 #include "collection/clothes_scene.h"
 #include "engine/director.h"
+#include "engine/label.h"
+#include "engine/random.h"
 #include "engine/store.h"
 #include "tests/src/collection/collection_fixture.h"
 
@@ -145,6 +147,60 @@ TEST_F(CollectionAlbum, TweetSendsTheCaptionAndThePackagedPicture) {
               "みため:ぎゃる  てんこう：ゆき　 残業:２時間以上（のーまる） " +
                   app::Settings::shared().shortStoreLink() + " #ポムタ #残業 #ぼくのポムタ");
     EXPECT_EQ(std::get<std::string>(tweet->args[1]), "icon/twitter_icon_02_11.png");
+}
+
+TEST_F(CollectionAlbum, SuccessfulTweetAwardsPointsWithTheCelebration) {
+    Store::shared().setInt(app::keys::kPointBone, 100);
+    auto* album = run<AlbumScene>(AlbumScene::sceneWithParam(1, 1, 1));
+    ASSERT_TRUE(tapItem("button_twitter_off.png"));
+    engine::Random::shared().queue(6);  // 6 mod 10 + 1
+    ASSERT_TRUE(host::HostActivity::shared().answerPost(true));
+    h.frame();
+    EXPECT_TRUE(h.logged("AlbumScene:onSuccessTwitter"));
+    EXPECT_EQ(album->getAddPoint(), 7);
+    EXPECT_EQ(Store::shared().getInt(app::keys::kPointBone, 0), 107);
+    EXPECT_FALSE(Store::shared().hasPendingWrites()) << "stored before the celebration";
+    EXPECT_TRUE(album->menuLayer()->getTouchFlag()) << "the celebration starts 0.5 s later";
+
+    h.advance(0.5);
+    EXPECT_FALSE(album->menuLayer()->getTouchFlag());
+    engine::Node* container = nullptr;
+    for (engine::Node* child : album->children())
+        if (child->localZOrder() == AlbumScene::kAwardZ)
+            container = child;
+    ASSERT_NE(container, nullptr);
+    auto* number = container->getChildByTag<engine::Label>(AlbumScene::kAwardLabelTag);
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->string(), "7");
+    EXPECT_EQ(ads::AdNetworks::shared().count(ads::AdKind::Spot), 0);
+
+    h.advance(4.4);
+    EXPECT_EQ(ads::AdNetworks::shared().count(ads::AdKind::Spot), 0);
+    h.advance(0.2);
+    EXPECT_EQ(ads::AdNetworks::shared().count(ads::AdKind::Spot), 1) << "the ad 4.5 s later";
+    EXPECT_TRUE(album->menuLayer()->getTouchFlag());
+    EXPECT_EQ(runningLayer(), "AlbumScene") << "the album stays";
+}
+
+TEST_F(CollectionAlbum, TweetRewardFollowsTheRangeKey) {
+    struct Case {
+        int range;
+        int random;
+        int points;
+    };
+    const Case cases[] = {{10, 9, 10}, {3, 5, 3}, {1, 12345, 1}, {0, 0, 0}, {-5, 0, -2}};
+    for (const Case& c : cases) {
+        Store::shared().setInt(app::keys::kPointBone, 50);
+        Store::shared().setInt("Key_point_range_twitter_03", c.range);
+        auto* album = run<AlbumScene>(AlbumScene::sceneWithParam(1, 1, 1));
+        engine::Random::shared().reset();
+        engine::Random::shared().queue(static_cast<uint32_t>(c.random));
+        album->onSuccessTwitter();
+        EXPECT_EQ(album->getAddPoint(), c.points) << c.range;
+        EXPECT_EQ(Store::shared().getInt(app::keys::kPointBone, 0), 50 + c.points) << c.range;
+        EXPECT_EQ(engine::Random::shared().queued(), c.range >= 1 ? 0u : 1u)
+            << "one draw, or none below 1";
+    }
 }
 
 TEST_F(CollectionAlbum, FailedTweetOrSignInOnlyLogs) {
