@@ -42,10 +42,12 @@ class HelpScene : public engine::Layer {
 
     static constexpr int kRewardDialogTag = 1;
     static constexpr const char* kNetworkMessage =
-        "ネットワークを有効にして下さい。\n\nネットワークを有効にすると\nゲーム内で使える骨ポイントを\n"
+        "ネットワークを有効にして下さい。\n\nネットワークを有効にすると\nゲーム内で使える骨ポイント"
+        "を\n"
         "取得することができます。";
     static constexpr const char* kReviewNote = "※レビューを書くとポムタ（ギャル）がもらえます。";
-    static constexpr const char* kRewardText = "ポムタ（ギャル）にお着替え\nできるようになりました。";
+    static constexpr const char* kRewardText =
+        "ポムタ（ギャル）にお着替え\nできるようになりました。";
 
   private:
     template <typename T, typename... A>
