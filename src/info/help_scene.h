@@ -18,7 +18,6 @@ class HelpScene : public engine::Layer {
     static engine::Scene* createScene();
     static HelpScene* create();
     std::string className() const override { return "HelpScene"; }
-    ~HelpScene() override = default;
     bool init();
     void initView();
     void onEnter() override;
