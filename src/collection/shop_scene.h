@@ -44,7 +44,6 @@ class ShopScene : public engine::Layer,
     engine::TableView* tableView() const { return tableView_; }
     bool isCharaTab() const { return isCharaTab_; }
     bool touchEnabled() const { return touchEnabled_; }
-    int pointBone() const { return pointBone_; }
 
     static constexpr int kBoardTag = 0;
     static constexpr int kDialogTag = 1;
