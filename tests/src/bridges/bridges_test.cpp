@@ -245,7 +245,7 @@ TEST_F(BridgesTest, AnObjectNoLongerRegisteredLeavesTheCurrentRegistrationAlone)
 }
 
 TEST_F(BridgesTest, AReferenceCountedSceneDropsItsRegistrationWhenThePoolDestroysIt) {
-    auto* scene = engine::makeAutoreleased<SceneProbe>();
+    auto* scene = engine::autoreleased(new SceneProbe());
     engine::WeakRef<SceneProbe> watch(scene);
     PickerManager::setDelegate(scene);
     PickerManager::getTimePicker(2, 19, 0);

@@ -1,0 +1,9 @@
+# The services' tests call a server started in-process; the program's own exit code on a bad
+# option is checked by running it.
+target_link_libraries(pomuta_tests PRIVATE pomuta_services)
+add_test(NAME ServicesProgram.BadOptionExitsWithTwo
+  COMMAND sh -c "\"$0\" --no-such-option 2>/dev/null; test $? -eq 2" $<TARGET_FILE:pomuta-services>)
+add_test(NAME ServicesProgram.MissingContentFolderExitsWithTwo
+  COMMAND sh -c "\"$0\" --content /nonexistent/pomuta-content 2>/dev/null; test $? -eq 2"
+          $<TARGET_FILE:pomuta-services>)
+add_test(NAME ServicesProgram.HelpExitsWithZero COMMAND pomuta-services --help)

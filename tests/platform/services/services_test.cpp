@@ -1,0 +1,642 @@
+#include "services/server.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <picojson.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "services/config_document.h"
+#include "services/paths.h"
+
+namespace {
+namespace fs = std::filesystem;
+using services::Server;
+namespace paths = services::paths;
+
+constexpr const char* kKey = "0123456789abcdef0123456789abcdef";
+constexpr int kWeatherKinds[] = {0, 1, 2, 3, 4, 5, 99};
+
+std::string weatherQuery(const std::string& lat, const std::string& lon,
+                         const std::string& key = kKey) {
+    return std::string(paths::kWeather) + "?lat=" + lat + "&lon=" + lon + "&APPID=" + key;
+}
+
+std::string talkCountQuery(int look, int weather) {
+    return std::string(paths::kTalkCount) + "?chara_type=" + std::to_string(look) +
+           "&weather_type=" + std::to_string(weather);
+}
+
+std::string talkBody(int look, int weather, int number) {
+    return "chara_type=" + std::to_string(look) + "&weather_type=" + std::to_string(weather) +
+           "&number=" + std::to_string(number);
+}
+
+picojson::value parseJson(const std::string& text) {
+    picojson::value v;
+    const std::string error = picojson::parse(v, text);
+    EXPECT_EQ(error, "") << text;
+    return v;
+}
+
+// True for {"talk": [[number, string, number], ...]}.
+bool isTalkDocument(const std::string& text) {
+    picojson::value v;
+    if (!picojson::parse(v, text).empty() || !v.is<picojson::object>())
+        return false;
+    const auto& root = v.get<picojson::object>();
+    const auto talk = root.find("talk");
+    if (talk == root.end() || !talk->second.is<picojson::array>())
+        return false;
+    const auto& lines = talk->second.get<picojson::array>();
+    if (lines.empty())
+        return false;
+    for (const auto& line : lines) {
+        if (!line.is<picojson::array>())
+            return false;
+        const auto& fields = line.get<picojson::array>();
+        if (fields.size() != 3 || !fields[0].is<double>() || !fields[1].is<std::string>() ||
+            !fields[2].is<double>())
+            return false;
+    }
+    return true;
+}
+
+// The app's own way to call: libcurl with fail-on-error, as the reachability check does.
+struct CurlResult {
+    bool ok = false;
+    long status = 0;
+    std::string body;
+};
+
+size_t appendBody(char* data, size_t size, size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+CurlResult curlRequest(const std::string& url, const char* method = nullptr) {
+    CurlResult result;
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return result;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 3L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    if (method)
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method);
+    result.ok = curl_easy_perform(curl) == CURLE_OK;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    curl_easy_cleanup(curl);
+    return result;
+}
+
+class ServicesTest : public ::testing::Test {
+  protected:
+    void SetUp() override { startServer(Server::Options{}); }
+
+    void startServer(Server::Options options) {
+        server_ = std::make_unique<Server>(std::move(options));
+        server_->setLogSink([this](const std::string& line) {
+            std::lock_guard lock(logMutex_);
+            log_.push_back(line);
+        });
+        ASSERT_TRUE(server_->start());
+        ASSERT_GT(server_->port(), 0);
+    }
+
+    httplib::Client client() const {
+        httplib::Client c(server_->baseUrl());
+        c.set_connection_timeout(std::chrono::seconds(3));
+        c.set_read_timeout(std::chrono::seconds(5));
+        return c;
+    }
+
+    // Status of a GET, or -1 when no reply came.
+    int getStatus(const std::string& target, std::string* body = nullptr) const {
+        auto reply = client().Get(target);
+        if (!reply)
+            return -1;
+        if (body)
+            *body = reply->body;
+        return reply->status;
+    }
+
+    int postStatus(const std::string& target, const std::string& form,
+                   std::string* body = nullptr) const {
+        auto reply = client().Post(target, form, "application/x-www-form-urlencoded");
+        if (!reply)
+            return -1;
+        if (body)
+            *body = reply->body;
+        return reply->status;
+    }
+
+    std::string config() const {
+        auto reply = client().Post(paths::kConfig, "", "application/x-www-form-urlencoded");
+        EXPECT_TRUE(reply);
+        if (!reply)
+            return {};
+        EXPECT_EQ(reply->status, 200);
+        return reply->body;
+    }
+
+    std::vector<std::string> logLines() const {
+        std::lock_guard lock(logMutex_);
+        return log_;
+    }
+
+    // The log outlives the server, whose last requests may still be logging while it stops.
+    mutable std::mutex logMutex_;
+    std::vector<std::string> log_;
+    std::unique_ptr<Server> server_;
+};
+
+TEST_F(ServicesTest, DatePageAnswersTheDateToTheAppsLibcurlProbe) {
+    const CurlResult probe = curlRequest(server_->baseUrl() + paths::kDate);
+    EXPECT_TRUE(probe.ok);
+    EXPECT_EQ(probe.status, 200);
+    EXPECT_TRUE(std::regex_match(probe.body, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
+        << probe.body;
+    EXPECT_EQ(postStatus(paths::kDate, ""), 405);
+}
+
+TEST_F(ServicesTest, ConfigurationCarriesEveryFieldWithItsDefaultAndNoLinks) {
+    const picojson::value doc = parseJson(config());
+    ASSERT_TRUE(doc.is<picojson::object>());
+    const auto& root = doc.get<picojson::object>();
+    const std::vector<std::pair<std::string, double>> defaults = {
+        {"ad_onoff", 0},
+        {"moreapps_onoff", 1},
+        {"review_onoff", 1},
+        {"rare_ratio", 25},
+        {"talk_interval_time", 3600},
+        {"point_add_talk_01", 20},
+        {"point_add_talk_02", 35},
+        {"point_add_talk_03", 60},
+        {"point_add_talk_04", 80},
+        {"point_add_talk_05", 100},
+        {"point_range_twitter_01", 100},
+        {"point_range_twitter_02", 10},
+        {"point_range_twitter_03", 10},
+        {"point_add_clockout_01", 30},
+        {"point_add_clockout_02", 20},
+        {"point_add_clockout_03", 10},
+        {"point_add_clockout_04", 0},
+        {"wanko_status", 1},
+        {"wanko_talk_file_max", 1},
+        {"wanko_talk_ratio", 50},
+        {"talk_link_max", 0},
+    };
+    ASSERT_EQ(defaults.size(), services::configNumericFields().size());
+    for (const auto& [field, value] : defaults) {
+        const auto it = root.find(field);
+        ASSERT_NE(it, root.end()) << field;
+        ASSERT_TRUE(it->second.is<double>()) << field;
+        EXPECT_EQ(it->second.get<double>(), value) << field;
+    }
+    ASSERT_TRUE(root.count("talk_link_url"));
+    ASSERT_TRUE(root.at("talk_link_url").is<picojson::array>());
+    EXPECT_TRUE(root.at("talk_link_url").get<picojson::array>().empty());
+
+    EXPECT_EQ(getStatus(paths::kConfig), 405);
+}
+
+TEST_F(ServicesTest, TalkCountIsTheNumberOfDocumentsServedForEachLookAndWeather) {
+    for (int look = 1; look <= 5; ++look) {
+        for (int weather : kWeatherKinds) {
+            SCOPED_TRACE("look " + std::to_string(look) + " weather " + std::to_string(weather));
+            std::string countText;
+            ASSERT_EQ(getStatus(talkCountQuery(look, weather), &countText), 200);
+            ASSERT_TRUE(std::regex_match(countText, std::regex("[1-9][0-9]*"))) << countText;
+            const int count = std::stoi(countText);
+            for (int number = 1; number <= count; ++number) {
+                std::string doc;
+                ASSERT_EQ(postStatus(paths::kTalkSelect, talkBody(look, weather, number), &doc),
+                          200);
+                EXPECT_TRUE(isTalkDocument(doc)) << doc;
+            }
+            EXPECT_EQ(postStatus(paths::kTalkSelect, talkBody(look, weather, count + 1)), 404);
+        }
+    }
+}
+
+TEST_F(ServicesTest, SecondTalkSourceServesAtLeastTheConfiguredNumberOfDocuments) {
+    const auto root = parseJson(config()).get<picojson::object>();
+    const int fileMax = static_cast<int>(root.at("wanko_talk_file_max").get<double>());
+    ASSERT_GE(fileMax, 1);
+    const int present = server_->content().secondTalkCount();
+    EXPECT_GE(present, fileMax);
+    for (int number = 1; number <= present; ++number) {
+        std::string doc;
+        ASSERT_EQ(postStatus(paths::kTalkSelectSecond, "number=" + std::to_string(number), &doc),
+                  200);
+        EXPECT_TRUE(isTalkDocument(doc)) << doc;
+    }
+    EXPECT_EQ(postStatus(paths::kTalkSelectSecond, "number=" + std::to_string(present + 1)), 404);
+}
+
+TEST_F(ServicesTest, WeatherAnswersTheDefaultConditionByGetAndPost) {
+    const std::string target = weatherQuery("35.681200", "139.767100");
+    auto viaPost = client().Post(target, "", "application/x-www-form-urlencoded");
+    auto viaGet = client().Get(target);
+    ASSERT_TRUE(viaPost);
+    ASSERT_TRUE(viaGet);
+    for (const auto* reply : {&viaPost, &viaGet}) {
+        ASSERT_EQ((*reply)->status, 200);
+        const auto root = parseJson((*reply)->body).get<picojson::object>();
+        const auto& first = root.at("weather").get<picojson::array>().at(0).get<picojson::object>();
+        EXPECT_EQ(first.at("id").get<double>(), 800);
+        EXPECT_EQ(first.at("main").get<std::string>(), "Clear");
+        EXPECT_EQ(first.at("icon").get<std::string>(), "01d");
+        EXPECT_EQ(root.at("name").get<std::string>(), "Tokyo");
+        EXPECT_EQ(root.at("wind").get<picojson::object>().at("speed").get<double>(), 3.0);
+        EXPECT_NEAR(root.at("coord").get<picojson::object>().at("lat").get<double>(), 35.6812,
+                    1e-9);
+    }
+}
+
+TEST_F(ServicesTest, MalformedOrOutOfRangeParametersAnswer400) {
+    struct Case {
+        const char* method;
+        std::string target;
+        std::string body;
+    };
+    const std::string count = paths::kTalkCount;
+    const std::string select = paths::kTalkSelect;
+    const std::string second = paths::kTalkSelectSecond;
+    const std::vector<Case> cases = {
+        {"GET", count, ""},
+        {"GET", count + "?weather_type=0", ""},
+        {"GET", count + "?chara_type=1", ""},
+        {"GET", count + "?chara_type=abc&weather_type=0", ""},
+        {"GET", count + "?chara_type=0&weather_type=0", ""},
+        {"GET", count + "?chara_type=6&weather_type=0", ""},
+        {"GET", count + "?chara_type=-1&weather_type=0", ""},
+        {"GET", count + "?chara_type=%2B1&weather_type=0", ""},
+        {"GET", count + "?chara_type=1.0&weather_type=0", ""},
+        {"GET", count + "?chara_type=%201&weather_type=0", ""},
+        {"GET", count + "?chara_type=&weather_type=0", ""},
+        {"GET", count + "?chara_type=99999999999&weather_type=0", ""},
+        {"GET", count + "?chara_type=1&chara_type=2&weather_type=0", ""},
+        {"GET", count + "?chara_type=1&weather_type=6", ""},
+        {"GET", count + "?chara_type=1&weather_type=98", ""},
+        {"GET", count + "?chara_type=1&weather_type=100", ""},
+        {"GET", count + "?chara_type=1&weather_type=%zz", ""},
+        {"POST", select, ""},
+        {"POST", select, "chara_type=1&weather_type=0"},
+        {"POST", select, "chara_type=1&weather_type=0&number=0"},
+        {"POST", select, "chara_type=1&weather_type=0&number=1000"},
+        {"POST", select, "chara_type=1&weather_type=0&number=one"},
+        {"POST", select, "chara_type=9&weather_type=0&number=1"},
+        {"POST", select, "chara_type=1&weather_type=7&number=1"},
+        {"POST", select, "chara_type=1&weather_type=0&number=1&number=2"},
+        {"POST", select, "chara_type=1&weather_type=0&number=1%"},
+        {"POST", second, ""},
+        {"POST", second, "number=0"},
+        {"POST", second, "number=-3"},
+        {"POST", second, "number=x1"},
+        {"GET", std::string(paths::kWeather), ""},
+        {"GET", weatherQuery("91", "139.7"), ""},
+        {"GET", weatherQuery("-90.5", "139.7"), ""},
+        {"GET", weatherQuery("35.6", "180.1"), ""},
+        {"GET", weatherQuery("abc", "139.7"), ""},
+        {"GET", weatherQuery("1e1", "139.7"), ""},
+        {"GET", weatherQuery("nan", "139.7"), ""},
+        {"GET", weatherQuery("35..6", "139.7"), ""},
+        {"GET", weatherQuery("35.6", ""), ""},
+        {"GET", weatherQuery("35.6", "139.7", ""), ""},
+        {"GET", weatherQuery("35.6", "139.7", "0123456789ABCDEF0123456789ABCDEF"), ""},
+        {"GET", weatherQuery("35.6", "139.7", "0123"), ""},
+        {"GET", std::string(paths::kWeather) + "?lat=35.6&lon=139.7", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.target + " [" + c.body + "]");
+        const int status =
+            std::string(c.method) == "GET" ? getStatus(c.target) : postStatus(c.target, c.body);
+        EXPECT_EQ(status, 400);
+    }
+}
+
+TEST_F(ServicesTest, WrongMethodAnswers405AndNamesTheAllowedOnes) {
+    auto reply = client().Get(paths::kTalkSelect);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 405);
+    EXPECT_EQ(reply->get_header_value("Allow"), "POST");
+    EXPECT_EQ(postStatus(talkCountQuery(1, 0), ""), 405);
+    EXPECT_EQ(client().Delete(paths::kWeather)->status, 405);
+}
+
+TEST_F(ServicesTest, PostWithoutAnyBodyIsAnsweredLikeAnEmptyOne) {
+    // libcurl sends no Content-Length for a custom POST without data.
+    const CurlResult reply = curlRequest(server_->baseUrl() + paths::kConfig, "POST");
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_TRUE(parseJson(reply.body).is<picojson::object>());
+}
+
+class ServicesContentTest : public ServicesTest {
+  protected:
+    void SetUp() override {
+        base_ = fs::temp_directory_path() /
+                ("pomuta_services_test_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base_);
+        content_ = base_ / "content";
+        fs::create_directories(content_ / "talk" / "1" / "0");
+        write(base_ / "secret.json", "{\"talk\":[[1,\"SECRET\",0]]}");
+        write(base_ / "1.json", "{\"talk\":[[1,\"SECRET\",0]]}");
+        write(content_ / "talk" / "1" / "0" / "1.json",
+              "{\"talk\":[[1,\"FIRSTDOC\",0],[9,\"\",0]]}");
+        write(content_ / "talk" / "1" / "0" / "2.json", "{\"talk\":[[1,\"two\",0],[9,\"\",0]]}");
+        // After a gap: not counted and never reachable through the count.
+        write(content_ / "talk" / "1" / "0" / "4.json", "{\"talk\":[[1,\"four\",0],[9,\"\",0]]}");
+        Server::Options options;
+        options.content = content_;
+        startServer(options);
+    }
+
+    void TearDown() override {
+        server_.reset();
+        fs::remove_all(base_);
+    }
+
+    static void write(const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+
+    fs::path base_;
+    fs::path content_;
+};
+
+TEST_F(ServicesContentTest, ContentThatIsNotThereAnswers404) {
+    EXPECT_EQ(postStatus(paths::kConfig, ""), 404);
+    std::string count;
+    EXPECT_EQ(getStatus(talkCountQuery(1, 0), &count), 200);
+    EXPECT_EQ(count, "2");
+    EXPECT_EQ(postStatus(paths::kTalkSelect, talkBody(1, 0, 3)), 404);
+    EXPECT_EQ(getStatus(talkCountQuery(2, 0)), 404);
+    EXPECT_EQ(postStatus(paths::kTalkSelect, talkBody(2, 0, 1)), 404);
+    EXPECT_EQ(postStatus(paths::kTalkSelectSecond, "number=1"), 404);
+    EXPECT_EQ(getStatus("/pomuta/no_such_page.php"), 404);
+    EXPECT_EQ(getStatus("/"), 404);
+}
+
+TEST_F(ServicesContentTest, NoRequestReachesAFileOutsideTheContentFolder) {
+    struct Case {
+        bool post;
+        std::string target;
+        std::string body;
+    };
+    const std::string select = paths::kTalkSelect;
+    const std::vector<Case> cases = {
+        {true, select, "chara_type=1&weather_type=0&number=../../../secret"},
+        {true, select, "chara_type=1&weather_type=0&number=..%2F..%2F..%2Fsecret"},
+        {true, select, "chara_type=1/../..&weather_type=0&number=1"},
+        {true, select, "chara_type=..&weather_type=..&number=1"},
+        {true, select, "chara_type=1&weather_type=0%2F..%2F..%2F..&number=1"},
+        {true, select, "chara_type=1&weather_type=0&number=1%00"},
+        {true, paths::kTalkSelectSecond, "number=../../secret"},
+        {true, paths::kTalkSelectSecond, "number=%2E%2E%2F1"},
+        {false, std::string(paths::kTalkCount) + "?chara_type=..&weather_type=..", ""},
+        {false, "/pomuta/../secret.json", ""},
+        {false, "/pomuta/talk/..%2F..%2F..%2Fsecret.json", ""},
+        {false, "/talk/1/0/1.json", ""},
+        {false, "/../secret.json", ""},
+        {false, "/secret.json", ""},
+        {false, "/1.json", ""},
+    };
+    std::string served;
+    ASSERT_EQ(postStatus(select, talkBody(1, 0, 1), &served), 200);
+    ASSERT_NE(served.find("FIRSTDOC"), std::string::npos) << "the marker is what a leak shows";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target + " [" + c.body + "]");
+        std::string body;
+        const int status =
+            c.post ? postStatus(c.target, c.body, &body) : getStatus(c.target, &body);
+        EXPECT_TRUE(status == 400 || status == 404) << status;
+        EXPECT_EQ(body.find("SECRET"), std::string::npos);
+        EXPECT_EQ(body.find("FIRSTDOC"), std::string::npos);
+    }
+}
+
+TEST_F(ServicesTest, FailSwitchAnswers500UntilThePathIsOkAgain) {
+    auto& switches = server_->switches();
+    ASSERT_TRUE(switches.failPath(paths::kTalkSelect));
+    EXPECT_EQ(postStatus(paths::kTalkSelect, talkBody(1, 0, 1)), 500);
+    EXPECT_EQ(getStatus(talkCountQuery(1, 0)), 200) << "other paths answer normally";
+    EXPECT_FALSE(curlRequest(server_->baseUrl() + paths::kTalkSelect, "POST").ok);
+    ASSERT_TRUE(switches.okPath(paths::kTalkSelect));
+    EXPECT_EQ(postStatus(paths::kTalkSelect, talkBody(1, 0, 1)), 200);
+
+    ASSERT_TRUE(switches.failPath(paths::kDate));
+    EXPECT_FALSE(curlRequest(server_->baseUrl() + paths::kDate).ok);
+
+    EXPECT_FALSE(switches.failPath("/pomuta/other.php"));
+    EXPECT_FALSE(switches.okPath("../config.json"));
+}
+
+TEST_F(ServicesTest, RawSwitchAnswersExactlyTheBodyWhateverTheRequest) {
+    auto& switches = server_->switches();
+    const std::string malformed = "{\"talk\": [[1, \"broken\"";
+    ASSERT_TRUE(switches.rawPath(paths::kTalkSelect, malformed));
+    std::string body;
+    EXPECT_EQ(postStatus(paths::kTalkSelect, talkBody(1, 0, 1), &body), 200);
+    EXPECT_EQ(body, malformed);
+    EXPECT_EQ(postStatus(paths::kTalkSelect, "number=abc", &body), 200);
+    EXPECT_EQ(body, malformed);
+
+    ASSERT_TRUE(switches.rawPath(paths::kTalkCount, "three"));
+    EXPECT_EQ(getStatus(talkCountQuery(1, 0), &body), 200);
+    EXPECT_EQ(body, "three");
+    ASSERT_TRUE(switches.rawPath(paths::kDate, ""));
+    const CurlResult emptyDate = curlRequest(server_->baseUrl() + paths::kDate);
+    EXPECT_EQ(emptyDate.status, 200);
+    EXPECT_EQ(emptyDate.body, "");
+
+    ASSERT_TRUE(switches.failPath(paths::kTalkCount));
+    EXPECT_EQ(getStatus(talkCountQuery(1, 0)), 500) << "the latest switch of a path holds";
+    ASSERT_TRUE(switches.okPath(paths::kTalkSelect));
+    EXPECT_EQ(postStatus(paths::kTalkSelect, talkBody(1, 0, 1), &body), 200);
+    EXPECT_TRUE(isTalkDocument(body));
+}
+
+TEST_F(ServicesTest, ConfigOverrideChangesOneFieldAndKeepsTheRest) {
+    const auto original = parseJson(config()).get<picojson::object>();
+    auto& switches = server_->switches();
+    ASSERT_TRUE(switches.setConfigField("rare_ratio", 0));
+    ASSERT_TRUE(switches.setConfigField("talk_interval_time", 12.9));
+    EXPECT_FALSE(switches.setConfigField("no_such_field", 1));
+    EXPECT_FALSE(switches.setConfigField("talk_link_url", 1));
+    EXPECT_FALSE(switches.setConfigField("rare_ratio", std::nan("")));
+
+    const std::string served = config();
+    EXPECT_NE(served.find("\"talk_interval_time\":12.9"), std::string::npos) << served;
+    const auto changed = parseJson(served).get<picojson::object>();
+    EXPECT_EQ(changed.at("rare_ratio").get<double>(), 0);
+    EXPECT_EQ(changed.at("talk_interval_time").get<double>(), 12.9);
+    for (const auto& field : services::configNumericFields()) {
+        if (field == "rare_ratio" || field == "talk_interval_time")
+            continue;
+        EXPECT_EQ(changed.at(field).get<double>(), original.at(field).get<double>()) << field;
+    }
+    EXPECT_TRUE(changed.at("talk_link_url").is<picojson::array>());
+
+    switches.clearConfigFields();
+    EXPECT_EQ(parseJson(config()).get<picojson::object>().at("rare_ratio").get<double>(), 25);
+}
+
+TEST_F(ServicesTest, WeatherConditionCanBeSetEverywhereOrForOnePlace) {
+    auto weatherAt = [&](const std::string& lat, const std::string& lon) {
+        std::string body;
+        EXPECT_EQ(getStatus(weatherQuery(lat, lon), &body), 200);
+        return parseJson(body).get<picojson::object>();
+    };
+    auto firstOf = [](const picojson::object& root) {
+        return root.at("weather").get<picojson::array>().at(0).get<picojson::object>();
+    };
+    auto& switches = server_->switches();
+    switches.setWeather({500, 19.5, "札幌"});
+    switches.setWeatherAt(34.693700, 135.502200, {621, 2.0, "Osaka \"Umeda\""});
+
+    const auto tokyo = weatherAt("35.681200", "139.767100");
+    EXPECT_EQ(firstOf(tokyo).at("id").get<double>(), 500);
+    EXPECT_EQ(firstOf(tokyo).at("main").get<std::string>(), "Rain");
+    EXPECT_EQ(tokyo.at("wind").get<picojson::object>().at("speed").get<double>(), 19.5);
+    EXPECT_EQ(tokyo.at("name").get<std::string>(), "札幌");
+
+    const auto osaka = weatherAt("34.693701", "135.502199");
+    EXPECT_EQ(firstOf(osaka).at("id").get<double>(), 621);
+    EXPECT_EQ(firstOf(osaka).at("main").get<std::string>(), "Snow");
+    EXPECT_EQ(osaka.at("name").get<std::string>(), "Osaka \"Umeda\"");
+
+    switches.resetWeather();
+    const auto reset = weatherAt("34.693700", "135.502200");
+    EXPECT_EQ(firstOf(reset).at("id").get<double>(), 800);
+    EXPECT_EQ(reset.at("name").get<std::string>(), "Tokyo");
+}
+
+TEST_F(ServicesTest, WeatherKeyWhenSetRejectsOtherKeys) {
+    server_->switches().setWeatherKey(std::string("ffffffffffffffffffffffffffffffff"));
+    EXPECT_EQ(getStatus(weatherQuery("35.6", "139.7")), 401);
+    EXPECT_EQ(getStatus(weatherQuery("35.6", "139.7", "ffffffffffffffffffffffffffffffff")), 200);
+}
+
+TEST_F(ServicesTest, TalkOverridesAnswerBothTalkPathsUntilReset) {
+    auto& switches = server_->switches();
+    switches.setTalkCount(7);
+    std::string body;
+    EXPECT_EQ(getStatus(talkCountQuery(3, 99), &body), 200);
+    EXPECT_EQ(body, "7");
+    switches.setTalkCount(0);
+    EXPECT_EQ(getStatus(talkCountQuery(3, 99), &body), 200);
+    EXPECT_EQ(body, "0");
+
+    const std::string doc = "{\"talk\":[[2,\"テスト\\nです\",1],[9,\"\",0]]}";
+    switches.setTalkDocument(doc);
+    EXPECT_EQ(postStatus(paths::kTalkSelect, talkBody(5, 4, 999), &body), 200);
+    EXPECT_EQ(body, doc);
+    EXPECT_EQ(postStatus(paths::kTalkSelectSecond, "number=42", &body), 200);
+    EXPECT_EQ(body, doc);
+    EXPECT_EQ(postStatus(paths::kTalkSelect, talkBody(6, 4, 1)), 400)
+        << "parameters are still checked";
+
+    switches.resetTalk();
+    EXPECT_EQ(getStatus(talkCountQuery(3, 99), &body), 200);
+    EXPECT_EQ(std::stoi(body), server_->content().talkCount(3, 99));
+    EXPECT_EQ(postStatus(paths::kTalkSelect, talkBody(5, 4, 999)), 404);
+    EXPECT_EQ(postStatus(paths::kTalkSelect, talkBody(5, 4, 1), &body), 200);
+    EXPECT_NE(body, doc);
+}
+
+TEST_F(ServicesTest, StoppedServerRefusesConnectionsAndRestartsOnTheSamePort) {
+    const int port = server_->port();
+    server_->stop();
+    EXPECT_FALSE(server_->running());
+    EXPECT_EQ(server_->port(), port);
+    auto refused = client().Get(paths::kDate);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error(), httplib::Error::Connection);
+    EXPECT_FALSE(curlRequest(server_->baseUrl() + paths::kDate).ok);
+
+    ASSERT_TRUE(server_->start());
+    EXPECT_EQ(server_->port(), port);
+    EXPECT_EQ(getStatus(paths::kDate), 200);
+    EXPECT_TRUE(server_->start()) << "starting a running server changes nothing";
+    EXPECT_EQ(server_->port(), port);
+}
+
+TEST_F(ServicesTest, DelayMakesAClientWithAShortTimeoutGiveUp) {
+    server_->switches().setDelay(std::chrono::seconds(30));
+    httplib::Client impatient(server_->baseUrl());
+    impatient.set_read_timeout(std::chrono::milliseconds(200));
+    auto late = impatient.Get(paths::kDate);
+    EXPECT_FALSE(late);
+    EXPECT_EQ(late.error(), httplib::Error::Read);
+
+    server_->switches().setDelay(std::chrono::milliseconds(0));
+    EXPECT_EQ(getStatus(paths::kDate), 200);
+    // The reply still waiting is cut short rather than holding the stop for its whole delay.
+    server_->switches().setDelay(std::chrono::seconds(30));
+    auto pending = std::async(std::launch::async, [&] { return impatient.Get(paths::kDate); });
+    pending.wait();
+    server_->stop();
+    EXPECT_FALSE(server_->running());
+}
+
+TEST_F(ServicesTest, EachRequestLogsOneLineWithTheKeyMasked) {
+    const std::size_t before = logLines().size();
+    getStatus(paths::kDate);
+    getStatus(weatherQuery("35.681200", "139.767100"));
+    postStatus(paths::kTalkSelect, "number=x");
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), before + 3);
+    EXPECT_EQ(lines[before], "pomuta-services: GET /pomuta/date.php 200");
+    EXPECT_EQ(lines[before + 1],
+              "pomuta-services: GET /data/2.5/weather?lat=35.681200&lon=139.767100&APPID=*** "
+              "200");
+    EXPECT_EQ(lines[before + 2], "pomuta-services: POST /pomuta/talk/talk_file_select.php 400");
+    for (const auto& line : lines) EXPECT_EQ(line.find(kKey), std::string::npos) << line;
+}
+
+TEST(ServicesServerTest, StartFailsClearlyWithoutAContentFolder) {
+    Server::Options options;
+    options.content = "/nonexistent/pomuta-services-content";
+    Server server(options);
+    std::vector<std::string> lines;
+    server.setLogSink([&](const std::string& line) { lines.push_back(line); });
+    EXPECT_FALSE(server.start());
+    EXPECT_FALSE(server.running());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("content folder not found"), std::string::npos);
+}
+
+TEST(ServicesServerTest, SecondServerOnABusyPortFailsToStart) {
+    Server first;
+    first.setLogSink([](const std::string&) {});
+    ASSERT_TRUE(first.start());
+    Server::Options options;
+    options.port = first.port();
+    Server second(options);
+    std::vector<std::string> lines;
+    second.setLogSink([&](const std::string& line) { lines.push_back(line); });
+    EXPECT_FALSE(second.start());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("cannot listen"), std::string::npos);
+}
+
+}  // namespace
