@@ -3,14 +3,9 @@
 #include <cairo.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <vector>
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 
 namespace actorart {
 
@@ -34,34 +29,6 @@ bool writePng(cairo_surface_t* surface, const std::string& path) {
         return false;
     const std::string tmp = path + ".tmp";
     if (cairo_surface_write_to_png(surface, tmp.c_str()) != CAIRO_STATUS_SUCCESS) {
-        std::fprintf(stderr, "actor art: cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    return !ec;
-}
-
-bool writeJpeg(cairo_surface_t* surface, const std::string& path) {
-    if (!makeParent(path))
-        return false;
-    cairo_surface_flush(surface);
-    const int w = cairo_image_surface_get_width(surface);
-    const int h = cairo_image_surface_get_height(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t px;
-            std::memcpy(&px, data + y * stride + x * 4, 4);
-            unsigned char* o = &rgb[(static_cast<size_t>(y) * w + x) * 3];
-            o[0] = (px >> 16) & 0xff;
-            o[1] = (px >> 8) & 0xff;
-            o[2] = px & 0xff;
-        }
-    const std::string tmp = path + ".tmp";
-    if (!stbi_write_jpg(tmp.c_str(), w, h, 3, rgb.data(), 90)) {
         std::fprintf(stderr, "actor art: cannot write %s\n", path.c_str());
         return false;
     }
@@ -134,9 +101,7 @@ bool writePicture(const std::string& root, const std::string& name, int width, i
     cairo_t* cr = cairo_create(surface);
     draw(cr);
     cairo_destroy(cr);
-    const std::string path = root + "/" + name;
-    const bool jpeg = name.size() > 4 && name.substr(name.size() - 4) == ".jpg";
-    const bool ok = jpeg ? writeJpeg(surface, path) : writePng(surface, path);
+    const bool ok = writePng(surface, root + "/" + name);
     cairo_surface_destroy(surface);
     return ok;
 }

@@ -25,7 +25,7 @@ struct SkeletonSpec {
 // Writes <folder>/<name>.png (the frames side by side), .atlas and .json in our skeleton format.
 bool writeSkeleton(const std::string& root, const SkeletonSpec& spec, const FrameDrawer& draw);
 
-// Writes a picture drawn at width x height: PNG for ".png" names, JPEG for ".jpg".
+// Writes a PNG picture drawn at width x height.
 bool writePicture(const std::string& root, const std::string& name, int width, int height,
                   const std::function<void(cairo_t*)>& draw);
 

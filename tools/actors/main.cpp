@@ -1,5 +1,5 @@
-// Draws the dog's skeletons for every look, the weather backdrops, skeletons and overlays, and
-// the title's and the bone award's skeletons into the generated art folder.
+// Draws the dog's skeletons for every look, the weather skeletons and overlays, and the title's
+// and the bone award's skeletons into the generated art folder.
 #include <cstdio>
 
 #include "chara_art.h"

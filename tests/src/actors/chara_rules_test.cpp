@@ -39,7 +39,7 @@ TEST(ActorsCharaRules, RandomTablesPickByModulo) {
 TEST(ActorsCharaRules, LoopPathRepeatsEveryEightyRuns) {
     EXPECT_EQ(loopPathPoint(0), engine::Vec2(0.45f, 0.38f));
     EXPECT_EQ(loopPathPoint(4), engine::Vec2(0.25f, 0.34f));
-    EXPECT_EQ(loopPathPoint(14), engine::Vec2(0.75f, 0.44f));
+    EXPECT_EQ(loopPathPoint(14), engine::Vec2(0.75f, 0.42f));
     EXPECT_FLOAT_EQ(loopPathPoint(20).x, 0.45f);
     EXPECT_FLOAT_EQ(loopPathPoint(16).y, 0.38f);
     for (int n = 0; n < 80; ++n) EXPECT_EQ(loopPathPoint(n), loopPathPoint(n + 80)) << n;

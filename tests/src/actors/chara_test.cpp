@@ -233,14 +233,15 @@ TEST_F(ActorsChara, HovererKeepsItsLiftInEveryAim) {
     auto* s = c->skeleton(2);
     EXPECT_EQ(s->position(), Vec2(320, 400 + 0.3f * W));
     queue({1, 4, 6, 0});
-    h.advance(0.1 + kHalfFrame);
+    // Whole frames, so that each check falls on the frame on which the next aim is taken.
+    h.advance(0.1);
     const Vec2 first{0.3f * W, 0.43f * H + 0.3f * W};
     expectNear(c->getVelocity(), first - Vec2(320, 400 + 0.3f * W), 1e-2f, "first aim");
     h.advance(1.0);
-    expectNear(s->position(), first, 1.0f, "reached the first target");
+    expectNear(s->position(), first, 0.5f, "reached the first target");
     const Vec2 second{0.8f * W, 0.35f * H + 0.3f * W};
     h.advance(1.0);
-    expectNear(s->position(), second, 1.0f, "reached the second target");
+    expectNear(s->position(), second, 0.5f, "reached the second target");
     EXPECT_EQ(s->scaleX(), 1);
 }
 
@@ -271,7 +272,7 @@ TEST_F(ActorsChara, FlyerReplacesItsPlaceholderAndCrossesBothWays) {
     EXPECT_EQ(placeholder->animationName(), "");
     EXPECT_TRUE(c->isUpdateScheduled());
     queue({9, 0});
-    h.advance(0.1 + kHalfFrame);
+    h.advance(0.1);
     auto* right = c->skeleton(2);
     ASSERT_NE(right, placeholder);
     EXPECT_EQ(c->childCount(), 1u);

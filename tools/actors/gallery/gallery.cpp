@@ -12,9 +12,9 @@
 #include "actors/weather.h"
 #include "engine/director.h"
 #include "engine/log.h"
+#include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/testing.h"
-#include "gallery_canvas.h"
 
 namespace {
 
@@ -22,8 +22,6 @@ using actors::Chara;
 using actors::CharaType;
 using actors::Weather;
 using actors::WeatherType;
-
-constexpr double kScale = 0.5;
 
 // The weather a programme is shown in: the overtime scenes follow their weather, the rest stand
 // in the room (walking, the touch) or in fine weather (the first half hour).
@@ -77,17 +75,13 @@ bool renderScene(const std::string& path, WeatherType weather, int look, int ani
     director.runWithScene(scene);
     harness.advance(animType > 0 ? momentOf(animType) : 1.0);
 
-    actorgallery::GalleryCanvas canvas(director.visibleSize(), kScale);
-    canvas.render(*director.runningScene());
-    if (canvas.missingPictures())
-        std::fprintf(stderr, "gallery: %s misses %d pictures\n", path.c_str(),
-                     canvas.missingPictures());
-    if (!canvas.writePng(path)) {
+    engine::Frame frame = engine::Renderer::shared().renderFrame();
+    if (frame.empty() || !frame.writePng(path)) {
         std::fprintf(stderr, "gallery: cannot write %s\n", path.c_str());
         return false;
     }
     if (keep) {
-        *keep = cairo_surface_reference(canvas.surface());
+        *keep = cairo_surface_reference(frame.surface());
     }
     return true;
 }
@@ -95,8 +89,8 @@ bool renderScene(const std::string& path, WeatherType weather, int look, int ani
 bool writeSheet(const std::string& path, const std::vector<cairo_surface_t*>& cells, int columns) {
     if (cells.empty())
         return false;
-    const int cw = cairo_image_surface_get_width(cells[0]) / 2;
-    const int ch = cairo_image_surface_get_height(cells[0]) / 2;
+    const int cw = cairo_image_surface_get_width(cells[0]) / 4;
+    const int ch = cairo_image_surface_get_height(cells[0]) / 4;
     const int rows = static_cast<int>((cells.size() + columns - 1) / columns);
     cairo_surface_t* sheet =
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, cw * columns, ch * rows);
@@ -107,7 +101,7 @@ bool writeSheet(const std::string& path, const std::vector<cairo_surface_t*>& ce
         cairo_save(cr);
         cairo_translate(cr, static_cast<double>(i % columns) * cw,
                         static_cast<double>(i / columns) * ch);
-        cairo_scale(cr, 0.5, 0.5);
+        cairo_scale(cr, 0.25, 0.25);
         cairo_set_source_surface(cr, cells[i], 0, 0);
         cairo_paint(cr);
         cairo_restore(cr);
