@@ -238,9 +238,13 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
             p.eyes = i == 1 ? Eyes::Closed : Eyes::Sad;
             p.mouth = Mouth::Frown;
             p.earsDown = true;
-            p.bob = -8;
+            // Lying low with the head raised, so the drift hides all but the face.
+            p.legs = Legs::Lie;
+            p.headDy = -50;
+            p.bob = -10;
             drawDog(cr, look, p);
-            snowMound(cr, 150, kGroundY + 4, 260, 60);
+            snowMound(cr, 150, kFrame, 300, 58);
+            snowMound(cr, 89, 144 + (i % 2), 60, 10);
             for (int k = 0; k < 12; ++k)
                 snowFlake(cr, 20 + hash01(13, k) * 240,
                           std::fmod(hash01(14, k) * 250 + 62.0 * i, 250), 4 + 3 * hash01(15, k));

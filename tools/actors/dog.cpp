@@ -240,6 +240,7 @@ void drawHeadOutfit(cairo_t* cr, Look look, const DogPose& p) {
         case Look::Rapper: {
             // A cap with its peak to the front, worn a little askew.
             cairo_save(cr);
+            cairo_translate(cr, 0, -8);
             cairo_rotate(cr, -0.12);
             cairo_move_to(cr, -40, -14);
             cairo_curve_to(cr, -40, -56, 36, -56, 38, -12);
@@ -488,16 +489,16 @@ void drawDog(cairo_t* cr, Look look, const DogPose& p) {
     const Frame f = frameOf(p);
     cairo_save(cr);
     const double jitter = p.shiver ? std::sin(p.legPhase * 8 * kPi) * 3 : 0;
+    // A soft shadow on the ground, unless the dog is up in the air or sunk into something.
+    if (p.bob >= 0 && p.bob < 20) {
+        ellipsePath(cr, p.x + (p.mirror ? -8 : 8) * p.size, p.y + 2, 62 * p.size, 8 * p.size);
+        setColor(cr, kBlack, 0.15);
+        cairo_fill(cr);
+    }
     cairo_translate(cr, p.x + jitter, p.y - p.bob);
     cairo_scale(cr, p.mirror ? -p.size : p.size, p.size);
     cairo_rotate(cr, p.tilt);
 
-    // Soft shadow on the ground.
-    if (p.bob < 30) {
-        ellipsePath(cr, 8, 2 + p.bob, 62, 8);
-        setColor(cr, kBlack, 0.15);
-        cairo_fill(cr);
-    }
     drawTail(cr, p, f);
     drawLegs(cr, p, true);
     cairo_save(cr);
