@@ -1,11 +1,11 @@
 #include "mypage/weather_reply.h"
 
 #include <picojson.h>
-#include <cmath>
 #include <optional>
 
 #include "app/store_keys.h"
 #include "engine/store.h"
+#include "mypage/elapsed_seconds.h"
 #include "mypage/json_number.h"
 
 namespace mypage {
@@ -35,13 +35,6 @@ std::optional<std::string> textMember(const picojson::object& object, const char
 std::optional<int> intMember(const picojson::object& object, const char* name) {
     const auto* value = member(object, name);
     return value ? truncatedInt(*value) : std::nullopt;
-}
-
-// Whole seconds of an instant, or nullopt for a stored value no clock could have written.
-std::optional<long long> wholeSeconds(double instant) {
-    if (!std::isfinite(instant) || std::fabs(instant) > 1e15)
-        return std::nullopt;
-    return static_cast<long long>(std::trunc(instant));
 }
 
 }  // namespace
@@ -108,12 +101,8 @@ StoredWeather readStoredWeather() {
 WeatherCacheUse weatherCacheUse(const StoredWeather& stored, double now) {
     // Both instants are cut to whole seconds, so a reply read back exactly an hour after it was
     // stored still counts as fresh whatever fraction of a second it arrived at.
-    const auto from = wholeSeconds(stored.recordTime);
-    const auto to = wholeSeconds(now);
-    if (!from || !to)
-        return WeatherCacheUse::Request;
-    const long long elapsed = *to - *from;
-    if (elapsed < 0 || elapsed > kWeatherCacheSeconds)
+    const auto elapsed = elapsedWholeSeconds(stored.recordTime, now);
+    if (!elapsed || *elapsed < 0 || *elapsed > kWeatherCacheSeconds)
         return WeatherCacheUse::Request;
     const std::string none = keys::defaults::kWeatherText;
     const auto& r = stored.reply;
