@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,15 +27,27 @@ class AdNetworks {
     void createNendInterstitial(const std::string& apiKey, const std::string& spotId);
     // Nend: a banner view at a position.
     void openNendBanner(const std::string& apiKey, const std::string& spotId, float x, float y);
-    // i-mobile: the full-screen spot registered with (publisher, media, spot) ids, then shown.
+    // i-mobile: the full-screen spot registered with (publisher, media, spot) ids, then shown by
+    // its spot id. A spot that was never registered is recorded but not shown.
     void registerImobileSpot(const std::string& publisherId, const std::string& mediaId,
                              const std::string& spotId);
     void showImobileSpot(const std::string& spotId);
 
+    // The full-screen card of a shown spot stays up until dismissed; a second show while one is
+    // up is recorded and changes nothing on screen. The desktop window draws the card through
+    // the presenter it installs and dismisses it on a click.
+    bool spotOnScreen() const { return spotOnScreen_; }
+    const std::string& spotOnScreenId() const { return spotOnScreenId_; }
+    void dismissSpot() { spotOnScreen_ = false; }
+    void setSpotPresenter(std::function<void(const std::string& spotId)> presenter) {
+        spotPresenter_ = std::move(presenter);
+    }
+
     const std::vector<AdRequest>& requests() const { return requests_; }
     int count(AdKind kind) const;
     const AdRequest* last(AdKind kind) const;
-    void reset() { requests_.clear(); }
+    // Forgets the requests, the registration, the card and the presenter.
+    void reset();
 
     // "interstitial", "banner", "registration", "spot".
     static bool kindFromName(const std::string& name, AdKind& out);
@@ -42,6 +55,10 @@ class AdNetworks {
   private:
     void record(AdRequest r);
     std::vector<AdRequest> requests_;
+    std::vector<std::string> registeredSpots_;
+    bool spotOnScreen_ = false;
+    std::string spotOnScreenId_;
+    std::function<void(const std::string&)> spotPresenter_;
 };
 
 }  // namespace ads
