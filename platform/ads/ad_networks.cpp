@@ -77,7 +77,6 @@ void AdNetworks::reset() {
     registeredSpots_.clear();
     spotOnScreen_ = false;
     spotOnScreenId_.clear();
-    spotPresenter_ = nullptr;
 }
 
 engine::Rect BannerView::frameRect(float frameHeight) const {
@@ -105,8 +104,6 @@ void AdNetworks::showImobileSpot(const std::string& spotId) {
         return;
     spotOnScreen_ = true;
     spotOnScreenId_ = spotId;
-    if (spotPresenter_)
-        spotPresenter_(spotId);
 }
 
 int AdNetworks::count(AdKind kind) const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,14 +57,11 @@ class AdNetworks {
     void showImobileSpot(const std::string& spotId);
 
     // The full-screen card of a shown spot stays up until dismissed; a second show while one is
-    // up is recorded and changes nothing on screen. The desktop window draws the card through
-    // the presenter it installs and dismisses it on a click.
+    // up is recorded and changes nothing on screen. The window paints the card and dismisses it
+    // on a click (spot_painter.h).
     bool spotOnScreen() const { return spotOnScreen_; }
     const std::string& spotOnScreenId() const { return spotOnScreenId_; }
     void dismissSpot() { spotOnScreen_ = false; }
-    void setSpotPresenter(std::function<void(const std::string& spotId)> presenter) {
-        spotPresenter_ = std::move(presenter);
-    }
 
     // The display density the networks' modules read from the device (the host reports the same
     // one); it sizes banner views made from now on.
@@ -78,8 +74,8 @@ class AdNetworks {
     const std::vector<AdRequest>& requests() const { return requests_; }
     int count(AdKind kind) const;
     const AdRequest* last(AdKind kind) const;
-    // Requests, banner views, the registration, the card and its presenter forgotten, the
-    // display density back to its default.
+    // Requests, banner views, the registration and the card forgotten, the display density back
+    // to its default.
     void reset();
 
     // "interstitial", "banner", "registration", "spot".
@@ -91,7 +87,6 @@ class AdNetworks {
     std::vector<std::string> registeredSpots_;
     bool spotOnScreen_ = false;
     std::string spotOnScreenId_;
-    std::function<void(const std::string&)> spotPresenter_;
     std::vector<BannerView> banners_;
     float density_ = kDefaultDensity;
 };
