@@ -12,15 +12,23 @@ bool allOf(const std::string& s, size_t length, int (*pred)(int)) {
                return pred(static_cast<unsigned char>(c)) != 0;
            });
 }
-int isLowerHex(int c) { return std::isdigit(c) || (c >= 'a' && c <= 'f'); }
-bool isDigits(const std::string& s, size_t n) { return allOf(s, n, [](int c) { return std::isdigit(c); }); }
+int isLowerHex(int c) {
+    return std::isdigit(c) || (c >= 'a' && c <= 'f');
+}
+bool isDigits(const std::string& s, size_t n) {
+    return allOf(s, n, [](int c) { return std::isdigit(c); });
+}
 
 const char* kindName(AdKind k) {
     switch (k) {
-        case AdKind::Interstitial: return "interstitial";
-        case AdKind::Banner: return "banner";
-        case AdKind::Registration: return "registration";
-        case AdKind::Spot: return "spot";
+        case AdKind::Interstitial:
+            return "interstitial";
+        case AdKind::Banner:
+            return "banner";
+        case AdKind::Registration:
+            return "registration";
+        case AdKind::Spot:
+            return "spot";
     }
     return "";
 }
@@ -33,24 +41,34 @@ AdNetworks& AdNetworks::shared() {
 
 void AdNetworks::record(AdRequest r) {
     // The ids are account secrets of the shipped app: they are never logged.
-    if (!r.wellFormed) engine::log("ads: %s request with malformed ids", kindName(r.kind));
+    if (!r.wellFormed)
+        engine::log("ads: %s request with malformed ids", kindName(r.kind));
     requests_.push_back(std::move(r));
 }
 
 void AdNetworks::createNendInterstitial(const std::string& apiKey, const std::string& spotId) {
-    record({AdKind::Interstitial, {apiKey, spotId}, 0, 0,
+    record({AdKind::Interstitial,
+            {apiKey, spotId},
+            0,
+            0,
             allOf(apiKey, 40, isLowerHex) && isDigits(spotId, 6)});
 }
 
 void AdNetworks::openNendBanner(const std::string& apiKey, const std::string& spotId, float x,
                                 float y) {
-    record({AdKind::Banner, {apiKey, spotId}, x, y,
+    record({AdKind::Banner,
+            {apiKey, spotId},
+            x,
+            y,
             allOf(apiKey, 40, isLowerHex) && isDigits(spotId, 6)});
 }
 
 void AdNetworks::registerImobileSpot(const std::string& publisherId, const std::string& mediaId,
                                      const std::string& spotId) {
-    record({AdKind::Registration, {publisherId, mediaId, spotId}, 0, 0,
+    record({AdKind::Registration,
+            {publisherId, mediaId, spotId},
+            0,
+            0,
             isDigits(publisherId, 5) && isDigits(mediaId, 6) && isDigits(spotId, 6)});
 }
 
@@ -65,7 +83,8 @@ int AdNetworks::count(AdKind kind) const {
 
 const AdRequest* AdNetworks::last(AdKind kind) const {
     for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
-        if (it->kind == kind) return &*it;
+        if (it->kind == kind)
+            return &*it;
     return nullptr;
 }
 

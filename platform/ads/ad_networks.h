@@ -19,7 +19,7 @@ struct AdRequest {
 };
 
 class AdNetworks {
-public:
+  public:
     static AdNetworks& shared();
 
     // Nend: an interstitial preloaded with (API key, spot id).
@@ -39,7 +39,7 @@ public:
     // "interstitial", "banner", "registration", "spot".
     static bool kindFromName(const std::string& name, AdKind& out);
 
-private:
+  private:
     void record(AdRequest r);
     std::vector<AdRequest> requests_;
 };

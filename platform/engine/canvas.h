@@ -11,7 +11,9 @@ class Label;
 class Scale9Sprite;
 
 // What a node draws onto. The renderer implements it; a node's draw() calls it with rectangles
-// in the node's own space, and the canvas applies the node's world transform and opacity.
+// in the node's own space, and the canvas applies the node's world transform. Pictures, nine-slices
+// and labels are drawn at the node's opacity and tinted by its colour; a filled rectangle's colour
+// carries its own alpha (a colour layer folds its opacity into it).
 class Canvas {
   public:
     virtual ~Canvas() = default;

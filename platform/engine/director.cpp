@@ -8,6 +8,7 @@
 #include "engine/main_queue.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "engine/store.h"
 
 namespace engine {
 
@@ -136,6 +137,8 @@ void Director::tick(float dt) {
         if (outgoing_)
             finishTransition();
         teardownScene(running_);
+        // Whatever the scenes wrote and did not flush is kept when the app ends.
+        Store::shared().flush();
         HttpClient::shared().shutdown();
         MainQueue::shared().clear();
     }

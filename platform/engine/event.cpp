@@ -92,51 +92,47 @@ void EventDispatcher::touchBegan(const Touch& touch, Node* root) {
     }
 }
 
-void EventDispatcher::touchMoved(const Touch& touch) {
-    const auto claims = claims_;
+bool EventDispatcher::isRegistered(const TouchListener* listener) const {
+    return std::any_of(touch_.begin(), touch_.end(),
+                       [&](const TouchEntry& e) { return e.listener.get() == listener; });
+}
+
+void EventDispatcher::deliver(const Touch& touch, bool finishes,
+                              const std::function<void(TouchListener&, Touch&)>& call) {
+    std::vector<Claim> claims;
+    for (const auto& c : claims_)
+        if (c.touchId == touch.id)
+            claims.push_back(c);
+    if (finishes)
+        std::erase_if(claims_, [&](const Claim& c) { return c.touchId == touch.id; });
     for (const auto& c : claims) {
-        if (c.touchId != touch.id || !c.listener->onMoved)
-            continue;
-        const bool stillThere = std::any_of(touch_.begin(), touch_.end(), [&](const TouchEntry& e) {
-            return e.listener.get() == c.listener.get();
-        });
-        if (!stillThere)
+        // A listener removed by an earlier handler of this touch hears nothing more.
+        if (!isRegistered(c.listener.get()))
             continue;
         Touch t = touch;
-        c.listener->onMoved(t);
+        call(*c.listener, t);
     }
+}
+
+void EventDispatcher::touchMoved(const Touch& touch) {
+    deliver(touch, false, [](TouchListener& l, Touch& t) {
+        if (l.onMoved)
+            l.onMoved(t);
+    });
 }
 
 void EventDispatcher::touchEnded(const Touch& touch) {
-    std::vector<Claim> claims;
-    for (const auto& c : claims_)
-        if (c.touchId == touch.id)
-            claims.push_back(c);
-    std::erase_if(claims_, [&](const Claim& c) { return c.touchId == touch.id; });
-    for (const auto& c : claims) {
-        // A listener removed by an earlier handler of this touch hears nothing more.
-        const bool stillThere = std::any_of(touch_.begin(), touch_.end(), [&](const TouchEntry& e) {
-            return e.listener.get() == c.listener.get();
-        });
-        if (!stillThere || !c.listener->onEnded)
-            continue;
-        Touch t = touch;
-        c.listener->onEnded(t);
-    }
+    deliver(touch, true, [](TouchListener& l, Touch& t) {
+        if (l.onEnded)
+            l.onEnded(t);
+    });
 }
 
 void EventDispatcher::touchCancelled(const Touch& touch) {
-    std::vector<Claim> claims;
-    for (const auto& c : claims_)
-        if (c.touchId == touch.id)
-            claims.push_back(c);
-    std::erase_if(claims_, [&](const Claim& c) { return c.touchId == touch.id; });
-    for (const auto& c : claims) {
-        if (!c.listener->onCancelled)
-            continue;
-        Touch t = touch;
-        c.listener->onCancelled(t);
-    }
+    deliver(touch, true, [](TouchListener& l, Touch& t) {
+        if (l.onCancelled)
+            l.onCancelled(t);
+    });
 }
 
 void EventDispatcher::keyPressed(KeyCode key, Node* root) {

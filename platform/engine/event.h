@@ -75,6 +75,10 @@ class EventDispatcher {
         int touchId;
         RefPtr<TouchListener> listener;
     };
+    bool isRegistered(const TouchListener* listener) const;
+    // Hands a touch to the listeners that claimed it; `finishes` ends the claims.
+    void deliver(const Touch& touch, bool finishes,
+                 const std::function<void(TouchListener&, Touch&)>& call);
     template <typename Entry>
     std::vector<Entry> inPriorityOrder(const std::vector<Entry>& entries, Node* root) const;
 

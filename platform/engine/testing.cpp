@@ -18,6 +18,7 @@
 #include "engine/menu.h"
 #include "engine/message_box.h"
 #include "engine/random.h"
+#include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
 #include "engine/store.h"
@@ -38,6 +39,7 @@ void resetEngine() {
     MessageBox::shared().reset();
     Files::shared().reset();
     ImageInfo::shared().reset();
+    Renderer::shared().reset();
     BitmapFontCache::shared().reset();
     Store::shared().openInMemory();
 }

@@ -23,11 +23,14 @@ int storedMusicClip() {
 }
 }  // namespace
 
-AppDelegate::GLContextAttrs AppDelegate::initGLContextAttrs() { return {8, 8, 8, 8, 24, 8}; }
+AppDelegate::GLContextAttrs AppDelegate::initGLContextAttrs() {
+    return {8, 8, 8, 8, 24, 8};
+}
 
 bool AppDelegate::applicationDidFinishLaunching() {
     auto& director = engine::Director::shared();
-    if (!director.hasView()) director.createView("My Game");
+    if (!director.hasView())
+        director.createView("My Game");
 
     const engine::Size visible = director.visibleSize();
     const engine::Vec2 origin = director.visibleOrigin();
@@ -67,13 +70,15 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationDidEnterBackground() {
     engine::Director::shared().stopAnimation();
-    if (const int id = storedMusicClip(); id >= 0) engine::AudioEngine::shared().pause(id);
+    if (const int id = storedMusicClip(); id >= 0)
+        engine::AudioEngine::shared().pause(id);
     engine::Store::shared().flush();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
     engine::Director::shared().startAnimation();
-    if (const int id = storedMusicClip(); id >= 0) engine::AudioEngine::shared().resume(id);
+    if (const int id = storedMusicClip(); id >= 0)
+        engine::AudioEngine::shared().resume(id);
 }
 
 }  // namespace app

@@ -5,7 +5,7 @@ namespace app {
 // The engine's application delegate: the launch sequence and the lifecycle. Lives as long as
 // the process (or, in the runner, until a restart).
 class AppDelegate {
-public:
+  public:
     struct GLContextAttrs {
         int red, green, blue, alpha, depth, stencil;
     };
@@ -18,7 +18,7 @@ public:
 
     int musicId() const { return musicId_; }
 
-private:
+  private:
     int musicId_ = -1;
 };
 

@@ -16,21 +16,24 @@ DialogParts openDialog(engine::Node* host, int z, int tag) {
     parts.board->setPosition(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.545f);
     parts.board->setScale(0);
     parts.board->runAction(engine::Sequence::create(
-        engine::DelayTime::create(0.3f),
-        engine::EaseBackOut::create(engine::EaseOut::create(engine::ScaleTo::create(0.5f, 1.0f), 1.0f))));
+        engine::DelayTime::create(0.3f), engine::EaseBackOut::create(engine::EaseOut::create(
+                                             engine::ScaleTo::create(0.5f, 1.0f), 1.0f))));
     parts.layer->addChild(parts.board);
     return parts;
 }
 
 void closeDialog(engine::Node* layer, std::function<void()> closed) {
-    if (!layer) return;
-    layer->runAction(engine::Sequence::create(
-        engine::EaseBackIn::create(engine::EaseIn::create(engine::ScaleTo::create(0.5f, 0.0f), 1.0f)),
-        engine::CallFunc::create([layer, closed = std::move(closed)] {
-            engine::RefPtr<engine::Node> keep(layer);
-            layer->removeFromParent();
-            if (closed) closed();
-        })));
+    if (!layer)
+        return;
+    layer->runAction(
+        engine::Sequence::create(engine::EaseBackIn::create(engine::EaseIn::create(
+                                     engine::ScaleTo::create(0.5f, 0.0f), 1.0f)),
+                                 engine::CallFunc::create([layer, closed = std::move(closed)] {
+                                     engine::RefPtr<engine::Node> keep(layer);
+                                     layer->removeFromParent();
+                                     if (closed)
+                                         closed();
+                                 })));
 }
 
 }  // namespace app

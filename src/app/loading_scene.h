@@ -6,7 +6,7 @@ namespace app {
 
 // The title screen: every launch starts here, and a tap anywhere goes on to My Page.
 class LoadingScene : public engine::Layer {
-public:
+  public:
     static engine::Scene* createScene();
     static LoadingScene* create();
     std::string className() const override { return "LoadingScene"; }
@@ -15,7 +15,7 @@ public:
     void buttonCloseCallback(engine::Ref* sender);
     void onEnter() override;
 
-private:
+  private:
     LoadingScene() = default;
     bool init();
 };

@@ -46,14 +46,15 @@ bool MenuLayer::initWithParam(int number) {
 
     const engine::Vec2 origin = engine::Director::shared().visibleOrigin();
     void (MenuLayer::*callbacks[6])(engine::Ref*) = {
-        &MenuLayer::buttonMenuMypageCallback, &MenuLayer::buttonMenuSettingCallback,
+        &MenuLayer::buttonMenuMypageCallback,  &MenuLayer::buttonMenuSettingCallback,
         &MenuLayer::buttonMenuClothesCallback, &MenuLayer::buttonMenuRosterCallback,
-        &MenuLayer::buttonMenuShopCallback,   &MenuLayer::buttonMenuHelpCallback};
+        &MenuLayer::buttonMenuShopCallback,    &MenuLayer::buttonMenuHelpCallback};
     auto* menu = engine::Menu::create();
     for (int i = 1; i <= 6; ++i) {
         auto cb = callbacks[i - 1];
-        auto* button = engine::MenuItemImage::create(buttonPicture(i, "off"), buttonPicture(i, "on"),
-                                                     [this, cb](engine::Ref* s) { (this->*cb)(s); });
+        auto* button =
+            engine::MenuItemImage::create(buttonPicture(i, "off"), buttonPicture(i, "on"),
+                                          [this, cb](engine::Ref* s) { (this->*cb)(s); });
         menu->addChild(button);
     }
     // Every button is placed by the size of the first one's picture.
@@ -68,25 +69,40 @@ bool MenuLayer::initWithParam(int number) {
 
 void MenuLayer::onButton(int number) {
     engine::log("mButton_id:%d", mButton_id);
-    if (!flagCheck(number)) return;
+    if (!flagCheck(number))
+        return;
     sePlay();
     sceneTo(number);
 }
 
-void MenuLayer::buttonMenuMypageCallback(engine::Ref*) { onButton(1); }
-void MenuLayer::buttonMenuSettingCallback(engine::Ref*) { onButton(2); }
-void MenuLayer::buttonMenuClothesCallback(engine::Ref*) { onButton(3); }
-void MenuLayer::buttonMenuRosterCallback(engine::Ref*) { onButton(4); }
-void MenuLayer::buttonMenuShopCallback(engine::Ref*) { onButton(5); }
-void MenuLayer::buttonMenuHelpCallback(engine::Ref*) { onButton(6); }
+void MenuLayer::buttonMenuMypageCallback(engine::Ref*) {
+    onButton(1);
+}
+void MenuLayer::buttonMenuSettingCallback(engine::Ref*) {
+    onButton(2);
+}
+void MenuLayer::buttonMenuClothesCallback(engine::Ref*) {
+    onButton(3);
+}
+void MenuLayer::buttonMenuRosterCallback(engine::Ref*) {
+    onButton(4);
+}
+void MenuLayer::buttonMenuShopCallback(engine::Ref*) {
+    onButton(5);
+}
+void MenuLayer::buttonMenuHelpCallback(engine::Ref*) {
+    onButton(6);
+}
 
 bool MenuLayer::flagCheck(int number) {
     if (!touchFlag) {
         engine::log("touchFlag でダメ");
         return false;
     }
-    if (number == mButton_id) return false;
-    if (!editFlag) return true;
+    if (number == mButton_id)
+        return false;
+    if (!editFlag)
+        return true;
     engine::log("editFlag でダメ");
     mButton_id = number;
     showDialog("設定は保存されていません\n\nよろしいですか？");
@@ -131,7 +147,8 @@ void MenuLayer::buttonNoCallback(engine::Ref*) {
 }
 
 void MenuLayer::closeDialog() {
-    if (dialogMenu) dialogMenu->setEnabled(false);
+    if (dialogMenu)
+        dialogMenu->setEnabled(false);
     engine::Node* layer = getChildByTag(kDialogTag);
     if (!layer) {
         isDialog = false;
@@ -140,19 +157,33 @@ void MenuLayer::closeDialog() {
     engine::WeakRef<MenuLayer> self(this);
     dialogMenu = nullptr;
     app::closeDialog(layer, [self] {
-        if (MenuLayer* bar = self.get()) bar->isDialog = false;
+        if (MenuLayer* bar = self.get())
+            bar->isDialog = false;
     });
 }
 
 void MenuLayer::sceneTo(int number) {
     switch (number) {
-        case 1: sceneToMypage(); break;
-        case 2: sceneToSetting(); break;
-        case 3: sceneToClothes(); break;
-        case 4: sceneToRoster(); break;
-        case 5: sceneToShop(); break;
-        case 6: sceneToHelp(); break;
-        default: break;
+        case 1:
+            sceneToMypage();
+            break;
+        case 2:
+            sceneToSetting();
+            break;
+        case 3:
+            sceneToClothes();
+            break;
+        case 4:
+            sceneToRoster();
+            break;
+        case 5:
+            sceneToShop();
+            break;
+        case 6:
+            sceneToHelp();
+            break;
+        default:
+            break;
     }
 }
 

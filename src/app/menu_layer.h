@@ -11,7 +11,7 @@ namespace app {
 // Numbers: 1 My Page, 2 settings, 3 wardrobe, 4 records, 5 shop, 6 help, 7 the album (no button
 // of its own, so all six lead away).
 class MenuLayer : public engine::Layer {
-public:
+  public:
     static MenuLayer* createWithParam(int number);
     std::string className() const override { return "MenuLayer"; }
 
@@ -45,7 +45,7 @@ public:
     int buttonId() const { return mButton_id; }
     bool dialogOpen() const { return isDialog; }
 
-private:
+  private:
     MenuLayer() = default;
     void onButton(int number);
     void sceneTo(int number);

@@ -18,7 +18,8 @@ size_t appendBody(char* data, size_t size, size_t count, void* target) {
 bool getServerDate(const std::string& url, std::string& buffer) {
     engine::ensureCurlInitialized();
     CURL* curl = curl_easy_init();
-    if (!curl) return false;
+    if (!curl)
+        return false;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &buffer);
@@ -41,7 +42,8 @@ bool checkNetwork(bool showMessage, const std::string& message) {
         return true;
     }
     engine::log("ネットワークチェック：無効");
-    if (showMessage) engine::messageBox(message, "ネットワーク未接続");
+    if (showMessage)
+        engine::messageBox(message, "ネットワーク未接続");
     return false;
 }
 

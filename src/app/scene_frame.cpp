@@ -26,14 +26,16 @@ engine::Sprite* addHeader(engine::Node* parent, const std::string& file, int z) 
 void endAppOnBackKey(engine::Node* layer) {
     auto* keys = engine::KeyListener::create();
     keys->onReleased = [](engine::KeyCode key) {
-        if (key == engine::KeyCode::Back) engine::Director::shared().end();
+        if (key == engine::KeyCode::Back)
+            engine::Director::shared().end();
     };
     engine::EventDispatcher::shared().addKeyListener(keys, layer);
 }
 
 engine::Scene* sceneWith(engine::Node* layer) {
     auto* scene = engine::Scene::create();
-    if (layer) scene->addChild(layer);
+    if (layer)
+        scene->addChild(layer);
     return scene;
 }
 

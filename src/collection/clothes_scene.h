@@ -7,7 +7,7 @@
 namespace collection {
 
 class ClothesScene : public engine::Layer {
-public:
+  public:
     static engine::Scene* sceneWithParam(int tabIndex);
     std::string className() const override { return "ClothesScene"; }
     bool init(int tabIndex);
@@ -16,7 +16,7 @@ public:
 
     app::MenuLayer* menuLayer() const { return menuLayer_; }
 
-private:
+  private:
     template <typename T, typename... A>
     friend T* app::createLayer(A&&... args);
     ClothesScene() = default;

@@ -7,7 +7,7 @@
 namespace collection {
 
 class ShopScene : public engine::Layer {
-public:
+  public:
     static engine::Scene* createScene();
     std::string className() const override { return "ShopScene"; }
     bool init();
@@ -16,7 +16,7 @@ public:
 
     app::MenuLayer* menuLayer() const { return menuLayer_; }
 
-private:
+  private:
     template <typename T, typename... A>
     friend T* app::createLayer(A&&... args);
     ShopScene() = default;

@@ -12,7 +12,9 @@ constexpr int kHeaderTag = 3;
 constexpr int kPointLabelTag = 20;
 }  // namespace
 
-engine::Scene* MyPageScene::createScene() { return app::sceneWith(app::createLayer<MyPageScene>()); }
+engine::Scene* MyPageScene::createScene() {
+    return app::sceneWith(app::createLayer<MyPageScene>());
+}
 
 bool MyPageScene::init() {
     app::endAppOnBackKey(this);
@@ -30,7 +32,8 @@ void MyPageScene::initView() {
 
     auto* header = engine::Sprite::create("header_top.png");
     const engine::Size headerSize = header->contentSize();
-    header->setPosition(origin.x + visibleSize.width * 0.5f, visibleSize.height - headerSize.height / 2);
+    header->setPosition(origin.x + visibleSize.width * 0.5f,
+                        visibleSize.height - headerSize.height / 2);
     addChild(header, 1, kHeaderTag);
 
     auto* caption = engine::Sprite::create("text_bone_point.png");
@@ -39,7 +42,8 @@ void MyPageScene::initView() {
     header->addChild(caption);
 
     pointBone = engine::Store::shared().getInt(app::keys::kPointBone, 0);
-    auto* points = engine::Label::createWithBMFont("number_point_bone.fnt", engine::stringFormat("%d", pointBone));
+    auto* points = engine::Label::createWithBMFont("number_point_bone.fnt",
+                                                   engine::stringFormat("%d", pointBone));
     points->setAnchorPoint({0, 0.5f});
     points->setPosition(headerSize.width * 0.26f, headerSize.height * 0.91f);
     header->addChild(points, 0, kPointLabelTag);

@@ -10,7 +10,7 @@ namespace mypage {
 
 // The main scene: the time card, the dog and its companions.
 class MyPageScene : public engine::Layer {
-public:
+  public:
     static engine::Scene* createScene();
     std::string className() const override { return "MyPageScene"; }
     bool init();
@@ -21,7 +21,7 @@ public:
     engine::Size visibleSize;
     int pointBone = 0;
 
-private:
+  private:
     template <typename T, typename... A>
     friend T* app::createLayer(A&&... args);
     MyPageScene() = default;

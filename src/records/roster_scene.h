@@ -7,7 +7,7 @@
 namespace records {
 
 class RosterScene : public engine::Layer {
-public:
+  public:
     static engine::Scene* sceneWithParam(int page);
     std::string className() const override { return "RosterScene"; }
     bool init(int page);
@@ -16,7 +16,7 @@ public:
 
     app::MenuLayer* menuLayer() const { return menuLayer_; }
 
-private:
+  private:
     template <typename T, typename... A>
     friend T* app::createLayer(A&&... args);
     RosterScene() = default;

@@ -5,6 +5,7 @@
 #include "engine/clock.h"
 #include "engine/menu.h"
 #include "engine/scene.h"
+#include "engine/store.h"
 #include "engine/testing.h"
 
 using namespace engine;
@@ -86,4 +87,14 @@ TEST(EngineDirector, EndTearsDownAndStoppedLoopFreezesTime) {
     EXPECT_TRUE(Director::shared().isEnded());
     EXPECT_EQ(log.back(), "A destroyed");
     EXPECT_EQ(Director::shared().runningScene(), nullptr);
+}
+
+TEST(EngineDirector, EndingTheAppFlushesPendingStoreWrites) {
+    Harness h;
+    Director::shared().runWithScene(Scene::create());
+    Store::shared().setInt("Key_Point_Bone", 7);
+    ASSERT_TRUE(Store::shared().hasPendingWrites());
+    Director::shared().end();
+    h.frame();
+    EXPECT_FALSE(Store::shared().hasPendingWrites());
 }

@@ -1,0 +1,562 @@
+#include "engine/renderer.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+#include <stb_image.h>
+
+#include <cmath>
+
+#include "engine/bitmap_font.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/fonts.h"
+#include "engine/image_info.h"
+#include "engine/label.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
+
+namespace engine {
+
+namespace {
+// cairo's own limit on image surfaces.
+constexpr int kMaxFrameSide = 32767;
+
+cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+bool drawable(const Transform& t) {
+    const double det = static_cast<double>(t.a) * t.d - static_cast<double>(t.b) * t.c;
+    return std::isfinite(det) && std::fabs(det) > 1e-12 && std::isfinite(t.tx) &&
+           std::isfinite(t.ty);
+}
+
+bool isWhite(Color3B c) {
+    return c.r == 255 && c.g == 255 && c.b == 255;
+}
+}  // namespace
+
+// --- Frame
+
+Frame::Frame(int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide)
+        return;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        log("renderer: cannot make a %d x %d frame", width, height);
+        return;
+    }
+    // A new surface is all zeros, which is opaque black in this format.
+    surface_ = s;
+    width_ = width;
+    height_ = height;
+}
+
+Frame::~Frame() {
+    if (surface_)
+        cairo_surface_destroy(surface_);
+}
+
+Frame::Frame(Frame&& other) noexcept
+    : surface_(other.surface_), width_(other.width_), height_(other.height_) {
+    other.surface_ = nullptr;
+    other.width_ = other.height_ = 0;
+}
+
+Frame& Frame::operator=(Frame&& other) noexcept {
+    if (this != &other) {
+        if (surface_)
+            cairo_surface_destroy(surface_);
+        surface_ = other.surface_;
+        width_ = other.width_;
+        height_ = other.height_;
+        other.surface_ = nullptr;
+        other.width_ = other.height_ = 0;
+    }
+    return *this;
+}
+
+const unsigned char* Frame::data() const {
+    if (!surface_)
+        return nullptr;
+    cairo_surface_flush(surface_);
+    return cairo_image_surface_get_data(surface_);
+}
+
+int Frame::stride() const {
+    return surface_ ? cairo_image_surface_get_stride(surface_) : 0;
+}
+
+Color4B Frame::pixel(int x, int y) const {
+    if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_)
+        return {0, 0, 0, 255};
+    const auto* row = reinterpret_cast<const uint32_t*>(data() + static_cast<size_t>(y) * stride());
+    const uint32_t p = row[x];
+    return {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p),
+            255};
+}
+
+std::vector<uint8_t> Frame::rgba() const {
+    std::vector<uint8_t> out(static_cast<size_t>(width_) * height_ * 4);
+    if (!surface_)
+        return out;
+    const unsigned char* base = data();
+    uint8_t* o = out.data();
+    for (int y = 0; y < height_; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * stride());
+        for (int x = 0; x < width_; ++x) {
+            const uint32_t p = row[x];
+            *o++ = static_cast<uint8_t>(p >> 16);
+            *o++ = static_cast<uint8_t>(p >> 8);
+            *o++ = static_cast<uint8_t>(p);
+            *o++ = 255;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> Frame::encodePng() const {
+    if (!surface_)
+        return std::nullopt;
+    std::string png;
+    if (cairo_surface_write_to_png_stream(surface_, appendToString, &png) != CAIRO_STATUS_SUCCESS)
+        return std::nullopt;
+    return png;
+}
+
+bool Frame::writePng(const std::string& path) const {
+    const auto png = encodePng();
+    return png && writeFileAtomically(path, *png);
+}
+
+// --- Renderer
+
+Renderer::Picture::~Picture() {
+    if (surface)
+        cairo_surface_destroy(surface);
+}
+
+Renderer& Renderer::shared() {
+    static Renderer renderer;
+    return renderer;
+}
+
+Renderer::~Renderer() {
+    dropLayouts();
+}
+
+void Renderer::reset() {
+    pictures_.clear();
+    tinted_.clear();
+    paths_.clear();
+    undecodable_.clear();
+    dropLayouts();
+}
+
+void Renderer::dropLayouts() {
+    for (auto& [key, layout] : layouts_) g_object_unref(layout);
+    layouts_.clear();
+}
+
+Frame Renderer::renderFrame() {
+    const Director& director = Director::shared();
+    const Size size = director.frameSize();
+    Frame frame(static_cast<int>(std::lround(size.width)),
+                static_cast<int>(std::lround(size.height)));
+    if (frame.empty())
+        return frame;
+
+    cr_ = cairo_create(frame.surface());
+    scale_ = director.contentScale();
+    frameHeight_ = frame.height();
+    paths_.clear();
+
+    if (Scene* outgoing = director.outgoingScene())
+        visit(*outgoing, Transform{});
+    if (Scene* running = director.runningScene()) {
+        const double alpha = director.isInTransition() ? director.transitionProgress() : 1.0;
+        if (alpha >= 1) {
+            visit(*running, Transform{});
+        } else if (alpha > 0) {
+            cairo_push_group(cr_);
+            visit(*running, Transform{});
+            cairo_pop_group_to_source(cr_);
+            cairo_identity_matrix(cr_);
+            cairo_paint_with_alpha(cr_, alpha);
+        }
+    }
+    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
+        log("renderer: drawing failed: %s", cairo_status_to_string(cairo_status(cr_)));
+    cairo_destroy(cr_);
+    cr_ = nullptr;
+    current_ = nullptr;
+    cairo_surface_flush(frame.surface());
+    return frame;
+}
+
+void Renderer::visit(const Node& node, const Transform& parentWorld) {
+    if (!node.isVisible())
+        return;
+    const Transform world = parentWorld * node.nodeToParentTransform();
+    // A node scaled to nothing shows nothing, and neither do its children.
+    if (!drawable(world))
+        return;
+
+    const bool clips = node.clipsChildren();
+    if (clips) {
+        cairo_save(cr_);
+        current_ = &node;
+        currentWorld_ = world;
+        enterNodeSpace(node);
+        cairo_rectangle(cr_, 0, 0, node.contentSize().width, node.contentSize().height);
+        cairo_clip(cr_);
+    }
+    const auto& kids = node.children();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->localZOrder() < 0; ++i) visit(*kids[i], world);
+    current_ = &node;
+    currentWorld_ = world;
+    node.draw(*this);
+    for (; i < kids.size(); ++i) visit(*kids[i], world);
+    if (clips)
+        cairo_restore(cr_);
+}
+
+bool Renderer::enterNodeSpace(const Node& node) {
+    const Transform t = &node == current_ ? currentWorld_ : node.nodeToWorldTransform();
+    if (!drawable(t))
+        return false;
+    // Design space is y-up from the lower left; the frame is y-down from the top left.
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, scale_ * t.a, -scale_ * t.b, scale_ * t.c, -scale_ * t.d, scale_ * t.tx,
+                      frameHeight_ - scale_ * t.ty);
+    cairo_set_matrix(cr_, &m);
+    return true;
+}
+
+const Renderer::Picture* Renderer::decoded(const std::string& name) {
+    auto known = paths_.find(name);
+    if (known == paths_.end())
+        known = paths_.emplace(name, Files::shared().fullPath(name)).first;
+    const std::string& path = known->second;
+    if (path.empty()) {
+        // Logs the missing name once, as every other user of the picture does.
+        ImageInfo::shared().sizeOf(name);
+        return nullptr;
+    }
+    if (auto it = pictures_.find(path); it != pictures_.end())
+        return it->second.get();
+    if (undecodable_.count(path))
+        return nullptr;
+
+    int w = 0, h = 0, comp = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &comp, 4);
+    if (!pixels || w <= 0 || h <= 0 || w > kMaxFrameSide || h > kMaxFrameSide) {
+        log("renderer: cannot decode %s: %s", name.c_str(),
+            pixels ? "too large" : stbi_failure_reason());
+        stbi_image_free(pixels);
+        undecodable_.insert(path);
+        return nullptr;
+    }
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        log("renderer: no memory for %s", name.c_str());
+        cairo_surface_destroy(s);
+        stbi_image_free(pixels);
+        undecodable_.insert(path);
+        return nullptr;
+    }
+    // cairo wants alpha-premultiplied 0xAARRGGBB words.
+    cairo_surface_flush(s);
+    unsigned char* dst = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y) * stride);
+        const unsigned char* src = pixels + static_cast<size_t>(y) * w * 4;
+        for (int x = 0; x < w; ++x, src += 4) {
+            const uint32_t a = src[3];
+            const uint32_t r = (src[0] * a + 127) / 255;
+            const uint32_t g = (src[1] * a + 127) / 255;
+            const uint32_t b = (src[2] * a + 127) / 255;
+            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    stbi_image_free(pixels);
+
+    auto pic = std::make_unique<Picture>();
+    pic->surface = s;
+    pic->width = w;
+    pic->height = h;
+    return pictures_.emplace(path, std::move(pic)).first->second.get();
+}
+
+const Renderer::Picture* Renderer::picture(const std::string& name, Color3B tint) {
+    const Picture* plain = decoded(name);
+    if (!plain || isWhite(tint))
+        return plain;
+    const std::string key =
+        stringFormat("%s#%02x%02x%02x", paths_[name].c_str(), tint.r, tint.g, tint.b);
+    if (auto it = tinted_.find(key); it != tinted_.end())
+        return it->second.get();
+
+    cairo_surface_t* s =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, plain->width, plain->height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return plain;
+    }
+    const unsigned char* src = cairo_image_surface_get_data(plain->surface);
+    unsigned char* dst = cairo_image_surface_get_data(s);
+    const int srcStride = cairo_image_surface_get_stride(plain->surface);
+    const int dstStride = cairo_image_surface_get_stride(s);
+    cairo_surface_flush(s);
+    // Multiplying premultiplied channels by the tint keeps them premultiplied.
+    for (int y = 0; y < plain->height; ++y) {
+        const auto* in =
+            reinterpret_cast<const uint32_t*>(src + static_cast<size_t>(y) * srcStride);
+        auto* out = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y) * dstStride);
+        for (int x = 0; x < plain->width; ++x) {
+            const uint32_t p = in[x];
+            const uint32_t r = ((p >> 16) & 0xff) * tint.r / 255;
+            const uint32_t g = ((p >> 8) & 0xff) * tint.g / 255;
+            const uint32_t b = (p & 0xff) * tint.b / 255;
+            out[x] = (p & 0xff000000u) | (r << 16) | (g << 8) | b;
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    // Tints come and go with animations; keep the cache from growing without bound.
+    if (tinted_.size() >= 256)
+        tinted_.clear();
+    auto pic = std::make_unique<Picture>();
+    pic->surface = s;
+    pic->width = plain->width;
+    pic->height = plain->height;
+    return tinted_.emplace(key, std::move(pic)).first->second.get();
+}
+
+void Renderer::paint(const Picture& pic, Rect source, const Rect& dest, double alpha) {
+    if (dest.empty() || alpha <= 0)
+        return;
+    // Only the part of the source that lies on the picture.
+    const float x0 = std::clamp(source.minX(), 0.0f, static_cast<float>(pic.width));
+    const float y0 = std::clamp(source.minY(), 0.0f, static_cast<float>(pic.height));
+    const float x1 = std::clamp(source.maxX(), 0.0f, static_cast<float>(pic.width));
+    const float y1 = std::clamp(source.maxY(), 0.0f, static_cast<float>(pic.height));
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const bool whole = x0 == 0 && y0 == 0 && x1 == pic.width && y1 == pic.height;
+    // A part of the picture is its own surface so that edge pixels are padded from the part,
+    // never blended with their neighbours outside it.
+    cairo_surface_t* surface =
+        whole ? cairo_surface_reference(pic.surface)
+              : cairo_surface_create_for_rectangle(pic.surface, x0, y0, x1 - x0, y1 - y0);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    const double sx = (x1 - x0) / dest.size.width;
+    const double sy = (y1 - y0) / dest.size.height;
+    // Node space (y up) to picture pixels (y down from the top row).
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, sx, 0, 0, -sy, -dest.minX() * sx, dest.maxY() * sy);
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+
+    cairo_save(cr_);
+    cairo_set_source(cr_, pattern);
+    cairo_rectangle(cr_, dest.minX(), dest.minY(), dest.size.width, dest.size.height);
+    if (alpha >= 1) {
+        cairo_fill(cr_);
+    } else {
+        cairo_clip(cr_);
+        cairo_paint_with_alpha(cr_, alpha);
+    }
+    cairo_restore(cr_);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(surface);
+}
+
+void Renderer::drawPlaceholder(const Rect& dest, double alpha) {
+    if (dest.empty() || alpha <= 0)
+        return;
+    cairo_save(cr_);
+    cairo_rectangle(cr_, dest.minX(), dest.minY(), dest.size.width, dest.size.height);
+    cairo_set_source_rgba(cr_, 1, 0, 1, alpha);
+    cairo_fill(cr_);
+    // A dark frame and cross, so nobody takes it for intended art.
+    const double line = std::max(1.0, std::min(dest.size.width, dest.size.height) / 16.0);
+    cairo_set_line_width(cr_, line);
+    cairo_set_source_rgba(cr_, 0.2, 0, 0.2, alpha);
+    cairo_rectangle(cr_, dest.minX() + line / 2, dest.minY() + line / 2, dest.size.width - line,
+                    dest.size.height - line);
+    cairo_move_to(cr_, dest.minX(), dest.minY());
+    cairo_line_to(cr_, dest.maxX(), dest.maxY());
+    cairo_move_to(cr_, dest.minX(), dest.maxY());
+    cairo_line_to(cr_, dest.maxX(), dest.minY());
+    cairo_stroke(cr_);
+    cairo_restore(cr_);
+}
+
+void Renderer::drawPicture(const Node& node, const std::string& file, const Rect& dest,
+                           const Rect& source) {
+    if (!cr_ || !enterNodeSpace(node))
+        return;
+    const double alpha = node.opacity() / 255.0;
+    const Picture* pic = picture(file, node.color());
+    if (!pic) {
+        drawPlaceholder(dest, alpha);
+        return;
+    }
+    paint(*pic, source.empty() ? Rect(0, 0, pic->width, pic->height) : source, dest, alpha);
+}
+
+void Renderer::drawNineSlice(const Scale9Sprite& sprite) {
+    if (!cr_ || !enterNodeSpace(sprite))
+        return;
+    const double alpha = sprite.opacity() / 255.0;
+    const float W = sprite.contentSize().width, H = sprite.contentSize().height;
+    const Picture* pic = picture(sprite.textureFile(), sprite.color());
+    if (!pic) {
+        drawPlaceholder({0, 0, W, H}, alpha);
+        return;
+    }
+    // Cap insets are the centre rectangle in picture pixels from the top left.
+    const float pw = static_cast<float>(pic->width), ph = static_cast<float>(pic->height);
+    const Rect in = sprite.capInsets();
+    const float left = std::clamp(in.minX(), 0.0f, pw);
+    const float right = std::clamp(pw - in.maxX(), 0.0f, pw - left);
+    const float top = std::clamp(in.minY(), 0.0f, ph);
+    const float bottom = std::clamp(ph - in.maxY(), 0.0f, ph - top);
+    // Corners keep their size unless the sprite is smaller than both together.
+    float dl = left, dr = right, dt = top, db = bottom;
+    if (dl + dr > W && dl + dr > 0) {
+        const float f = W / (dl + dr);
+        dl *= f;
+        dr *= f;
+    }
+    if (dt + db > H && dt + db > 0) {
+        const float f = H / (dt + db);
+        dt *= f;
+        db *= f;
+    }
+    const float srcX[3] = {0, left, pw - right}, srcW[3] = {left, pw - left - right, right};
+    const float srcY[3] = {0, top, ph - bottom}, srcH[3] = {top, ph - top - bottom, bottom};
+    const float dstX[3] = {0, dl, W - dr}, dstW[3] = {dl, W - dl - dr, dr};
+    // Picture rows run top-down, node space bottom-up.
+    const float dstY[3] = {H - dt, db, 0}, dstH[3] = {dt, H - dt - db, db};
+
+    // Pieces meet on shared edges; without antialiasing they tile the seams exactly instead of
+    // letting the background show through half-covered pixels.
+    cairo_save(cr_);
+    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            if (srcW[col] > 0 && srcH[row] > 0)
+                paint(*pic, {srcX[col], srcY[row], srcW[col], srcH[row]},
+                      {dstX[col], dstY[row], dstW[col], dstH[row]}, alpha);
+    cairo_restore(cr_);
+}
+
+void Renderer::fillRect(const Node& node, const Rect& rect, Color4B color) {
+    if (!cr_ || rect.empty() || color.a == 0 || !enterNodeSpace(node))
+        return;
+    cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.size.width, rect.size.height);
+    cairo_set_source_rgba(cr_, color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0);
+    cairo_fill(cr_);
+}
+
+void Renderer::drawLabel(const Label& label) {
+    if (!cr_ || !enterNodeSpace(label))
+        return;
+    const double alpha = label.opacity() / 255.0;
+    if (alpha <= 0 || label.string().empty())
+        return;
+    if (label.isBitmapFont())
+        drawBitmapLabel(label, alpha);
+    else
+        drawSystemLabel(label, alpha);
+}
+
+PangoLayout* Renderer::layoutFor(const Label& label) {
+    const std::string key = stringFormat("%s\x1f%g\x1f%g\x1f%d\x1f", label.fontName().c_str(),
+                                         static_cast<double>(label.fontSize()),
+                                         static_cast<double>(label.dimensions().width),
+                                         static_cast<int>(label.hAlign())) +
+                            label.string();
+    if (auto it = layouts_.find(key); it != layouts_.end())
+        return it->second;
+    // Texts change with the clock and counters; start over rather than grow without bound.
+    if (layouts_.size() >= 512)
+        dropLayouts();
+    PangoLayout* layout =
+        Fonts::shared().createLayout(label.string(), label.fontName(), label.fontSize(),
+                                     label.dimensions().width, label.hAlign());
+    layouts_.emplace(key, layout);
+    return layout;
+}
+
+void Renderer::drawSystemLabel(const Label& label, double alpha) {
+    PangoLayout* layout = layoutFor(label);
+    const Size box = label.contentSize();
+    const Size text = Fonts::layoutSize(layout);
+    double x = 0, y = 0;
+    // With a wrap width pango aligns the lines itself; otherwise align the block in the box.
+    if (label.dimensions().width <= 0) {
+        if (label.hAlign() == TextHAlign::Center)
+            x = (box.width - text.width) / 2;
+        if (label.hAlign() == TextHAlign::Right)
+            x = box.width - text.width;
+    }
+    if (label.vAlign() == TextVAlign::Center)
+        y = (box.height - text.height) / 2;
+    if (label.vAlign() == TextVAlign::Bottom)
+        y = box.height - text.height;
+
+    const Color3B c = label.color();
+    cairo_save(cr_);
+    // Text runs down the page: flip to y-down from the box's top edge.
+    cairo_translate(cr_, 0, box.height);
+    cairo_scale(cr_, 1, -1);
+    cairo_move_to(cr_, x, y);
+    cairo_set_source_rgba(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
+    pango_cairo_show_layout(cr_, layout);
+    cairo_restore(cr_);
+}
+
+void Renderer::drawBitmapLabel(const Label& label, double alpha) {
+    const Size box = label.contentSize();
+    const auto font = label.bitmapFont();
+    const Picture* page = font ? picture(font->page, label.color()) : nullptr;
+    if (!page) {
+        drawPlaceholder({0, 0, box.width, box.height}, alpha);
+        return;
+    }
+    const auto lines = splitLines(utf8ToUtf32(label.string()));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const float width = font->lineWidth(lines[i]);
+        float pen = 0;
+        if (label.hAlign() == TextHAlign::Center)
+            pen = (box.width - width) / 2;
+        if (label.hAlign() == TextHAlign::Right)
+            pen = box.width - width;
+        const float top = box.height - static_cast<float>(i) * font->lineHeight;
+        for (char32_t ch : lines[i]) {
+            const BitmapFont::Glyph* g = font->glyph(ch);
+            if (!g)
+                continue;
+            const Rect& src = g->source;
+            if (!src.empty())
+                paint(*page, src,
+                      {pen + g->xOffset, top - g->yOffset - src.size.height, src.size.width,
+                       src.size.height},
+                      alpha);
+            pen += g->xAdvance;
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/canvas.h"
+#include "engine/geometry.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _PangoLayout PangoLayout;
+
+namespace engine {
+
+class Node;
+
+// One drawn frame. The pixels are cairo's opaque 32-bit layout (0xXXRRGGBB words in native byte
+// order, rows from the top), which a window can blit as is; pixel() and rgba() give plain
+// colours for everything else.
+class Frame {
+  public:
+    Frame() = default;
+    // An opaque black frame; empty when the size is not drawable.
+    Frame(int width, int height);
+    ~Frame();
+    Frame(Frame&& other) noexcept;
+    Frame& operator=(Frame&& other) noexcept;
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    bool empty() const { return surface_ == nullptr; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // x from the left, y from the top, in pixels; black outside the frame.
+    Color4B pixel(int x, int y) const;
+    // Red, green, blue, alpha bytes, rows from the top.
+    std::vector<uint8_t> rgba() const;
+    const unsigned char* data() const;
+    int stride() const;
+
+    // The frame as PNG file bytes; nothing when it is empty or cannot be encoded.
+    std::optional<std::string> encodePng() const;
+    // Writes the PNG through a temporary file, so a failed write leaves no half file behind.
+    bool writePng(const std::string& path) const;
+
+    cairo_surface_t* surface() const { return surface_; }
+
+  private:
+    cairo_surface_t* surface_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// Draws the director's scenes with cairo and pango. Design units become frame pixels through
+// the director's content scale, with the design origin at the lower left. Nodes are visited in
+// draw order (children with negative z before their parent, the rest after); a hidden node hides
+// its subtree, and a node that clips its children clips them to its content rectangle.
+// Decoded pictures and laid-out text are kept between frames.
+class Renderer : public Canvas {
+  public:
+    static Renderer& shared();
+    ~Renderer() override;
+
+    // The running scene at the frame size; during a cross-fade the outgoing scene, then the
+    // incoming one at the transition's progress. Black where nothing is drawn.
+    Frame renderFrame();
+
+    // Forgets decoded pictures and cached text layouts (pictures may have changed on disk).
+    void reset();
+
+    // Canvas, for nodes' draw() during renderFrame(); they do nothing outside it. Pictures and
+    // text are drawn at the node's opacity and tinted by its colour; fillRect's colour carries
+    // its own alpha.
+    void drawPicture(const Node& node, const std::string& file, const Rect& dest,
+                     const Rect& source = {}) override;
+    void drawNineSlice(const Scale9Sprite& sprite) override;
+    void fillRect(const Node& node, const Rect& rect, Color4B color) override;
+    void drawLabel(const Label& label) override;
+
+  private:
+    struct Picture {
+        cairo_surface_t* surface = nullptr;
+        int width = 0;
+        int height = 0;
+        Picture() = default;
+        Picture(const Picture&) = delete;
+        Picture& operator=(const Picture&) = delete;
+        ~Picture();
+    };
+
+    Renderer() = default;
+    void visit(const Node& node, const Transform& parentWorld);
+    // Sets cairo's matrix to the node's space; false when that space is degenerate (scale 0).
+    bool enterNodeSpace(const Node& node);
+    const Picture* picture(const std::string& name, Color3B tint);
+    const Picture* decoded(const std::string& name);
+    void paint(const Picture& picture, Rect source, const Rect& dest, double alpha);
+    void drawPlaceholder(const Rect& dest, double alpha);
+    void drawSystemLabel(const Label& label, double alpha);
+    void drawBitmapLabel(const Label& label, double alpha);
+    PangoLayout* layoutFor(const Label& label);
+    void dropLayouts();
+
+    cairo_t* cr_ = nullptr;
+    double scale_ = 1;
+    double frameHeight_ = 0;
+    const Node* current_ = nullptr;
+    Transform currentWorld_;
+
+    // By full path, so a name that resolves elsewhere after the search paths change is reloaded.
+    std::unordered_map<std::string, std::unique_ptr<Picture>> pictures_;
+    std::unordered_map<std::string, std::unique_ptr<Picture>> tinted_;
+    // Names resolved during this frame.
+    std::unordered_map<std::string, std::string> paths_;
+    std::unordered_set<std::string> undecodable_;
+    std::unordered_map<std::string, PangoLayout*> layouts_;
+};
+
+}  // namespace engine

@@ -1,0 +1,535 @@
+#include "tools/artgen/figures.h"
+
+#include <cmath>
+#include <map>
+
+namespace artgen {
+
+namespace {
+
+void strokeLine(cairo_t* cr, double x0, double y0, double x1, double y1, double width, Rgb c) {
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    setColour(cr, c);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+}
+
+void rotatedEllipse(cairo_t* cr, double cx, double cy, double rx, double ry, double angle) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, angle);
+    ellipse(cr, 0, 0, rx, ry);
+    cairo_restore(cr);
+}
+
+void cloudPath(cairo_t* cr, double cx, double cy, double s) {
+    circle(cr, cx - 0.22 * s, cy + 0.02 * s, 0.2 * s);
+    circle(cr, cx + 0.05 * s, cy - 0.1 * s, 0.26 * s);
+    circle(cr, cx + 0.28 * s, cy + 0.05 * s, 0.17 * s);
+    roundedRect(cr, cx - 0.42 * s, cy + 0.0 * s, 0.87 * s, 0.22 * s, 0.11 * s);
+}
+
+void drawCloud(cairo_t* cr, double cx, double cy, double s, Rgb fill) {
+    const double line = std::max(2.0, s * 0.05);
+    cloudPath(cr, cx, cy, s);
+    setColour(cr, darker(fill, 0.45));
+    cairo_set_line_width(cr, line * 2);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+    cloudPath(cr, cx, cy, s);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    setColour(cr, fill);
+    cairo_fill(cr);
+}
+
+void drawSun(cairo_t* cr, double cx, double cy, double s) {
+    for (int i = 0; i < 8; ++i) {
+        const double a = i * M_PI / 4;
+        strokeLine(cr, cx + std::cos(a) * s * 0.3, cy + std::sin(a) * s * 0.3,
+                   cx + std::cos(a) * s * 0.46, cy + std::sin(a) * s * 0.46, s * 0.07,
+                   palette::orange);
+    }
+    circle(cr, cx, cy, s * 0.24);
+    fillAndStroke(cr, palette::yellow, palette::orange, std::max(2.0, s * 0.04));
+}
+
+void drawDrop(cairo_t* cr, double cx, double cy, double s, Rgb c) {
+    cairo_move_to(cr, cx, cy - s * 0.6);
+    cairo_curve_to(cr, cx + s * 0.5, cy, cx + s * 0.45, cy + s * 0.5, cx, cy + s * 0.5);
+    cairo_curve_to(cr, cx - s * 0.45, cy + s * 0.5, cx - s * 0.5, cy, cx, cy - s * 0.6);
+    cairo_close_path(cr);
+    fillAndStroke(cr, c, darker(c, 0.3), std::max(1.0, s * 0.08));
+}
+
+void drawFlake(cairo_t* cr, double cx, double cy, double s, Rgb c) {
+    for (int i = 0; i < 3; ++i) {
+        const double a = i * M_PI / 3 + M_PI / 6;
+        strokeLine(cr, cx - std::cos(a) * s, cy - std::sin(a) * s, cx + std::cos(a) * s,
+                   cy + std::sin(a) * s, std::max(1.5, s * 0.28), c);
+    }
+}
+
+void drawSpiral(cairo_t* cr, double cx, double cy, double s, Rgb c) {
+    cairo_new_path(cr);
+    for (int i = 0; i <= 120; ++i) {
+        const double t = i / 120.0;
+        const double a = t * 5.2 * M_PI;
+        const double r = s * (0.05 + 0.42 * t);
+        const double x = cx + std::cos(a) * r, y = cy + std::sin(a) * r;
+        if (i == 0) {
+            cairo_move_to(cr, x, y);
+        } else {
+            cairo_line_to(cr, x, y);
+        }
+    }
+    setColour(cr, c);
+    cairo_set_line_width(cr, s * 0.09);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+}
+
+void drawEyes(cairo_t* cr, double cx, double cy, double r, Mood mood, bool lashes) {
+    const double ex = 0.36 * r, ey = -0.1 * r, w = std::max(1.5, r * 0.07);
+    for (int side = -1; side <= 1; side += 2) {
+        const double x = cx + side * ex, y = cy + ey;
+        switch (mood) {
+            case Mood::Happy:
+                cairo_new_path(cr);
+                cairo_arc(cr, x, y + 0.04 * r, 0.1 * r, M_PI * 1.1, M_PI * 1.9);
+                setColour(cr, palette::black);
+                cairo_set_line_width(cr, w);
+                cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                cairo_stroke(cr);
+                break;
+            case Mood::Tired:
+            case Mood::Buried:
+                strokeLine(cr, x - 0.1 * r, y + 0.02 * r, x + 0.1 * r, y + 0.02 * r, w,
+                           palette::black);
+                break;
+            case Mood::Hurt:
+            case Mood::Blown:
+                strokeLine(cr, x - side * 0.1 * r, y - 0.08 * r, x + side * 0.08 * r, y, w,
+                           palette::black);
+                strokeLine(cr, x + side * 0.08 * r, y, x - side * 0.1 * r, y + 0.08 * r, w,
+                           palette::black);
+                break;
+            default:
+                circle(cr, x, y, 0.1 * r);
+                setColour(cr, palette::black);
+                cairo_fill(cr);
+                circle(cr, x + 0.03 * r, y - 0.04 * r, 0.035 * r);
+                setColour(cr, palette::white);
+                cairo_fill(cr);
+                break;
+        }
+        if (lashes) {
+            strokeLine(cr, x + side * 0.08 * r, y - 0.08 * r, x + side * 0.16 * r, y - 0.15 * r,
+                       w * 0.8, palette::black);
+        }
+    }
+    if (mood == Mood::Lonely || mood == Mood::Soaked) {
+        drawDrop(cr, cx + ex + 0.05 * r, cy + 0.12 * r, 0.1 * r, hex(0x7CC7F2));
+    }
+}
+
+void drawMouth(cairo_t* cr, double cx, double cy, double r, Mood mood) {
+    const double w = std::max(1.5, r * 0.06);
+    const double y = cy + 0.32 * r;
+    setColour(cr, palette::black);
+    cairo_set_line_width(cr, w);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    if (mood == Mood::Happy) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, cx - 0.2 * r, y);
+        cairo_curve_to(cr, cx - 0.15 * r, y + 0.3 * r, cx + 0.15 * r, y + 0.3 * r, cx + 0.2 * r, y);
+        cairo_close_path(cr);
+        fillAndStroke(cr, hex(0xC0392B), palette::black, w);
+        ellipse(cr, cx, y + 0.16 * r, 0.09 * r, 0.06 * r);
+        setColour(cr, palette::pink);
+        cairo_fill(cr);
+        return;
+    }
+    if (mood == Mood::Lonely || mood == Mood::Tired || mood == Mood::Hurt) {
+        cairo_new_path(cr);
+        cairo_arc(cr, cx, y + 0.14 * r, 0.12 * r, M_PI * 1.15, M_PI * 1.85);
+        cairo_stroke(cr);
+        return;
+    }
+    cairo_new_path(cr);
+    cairo_arc(cr, cx - 0.09 * r, y - 0.02 * r, 0.09 * r, 0.1 * M_PI, 0.9 * M_PI);
+    cairo_stroke(cr);
+    cairo_new_path(cr);
+    cairo_arc(cr, cx + 0.09 * r, y - 0.02 * r, 0.09 * r, 0.1 * M_PI, 0.9 * M_PI);
+    cairo_stroke(cr);
+}
+
+void drawHeadwear(cairo_t* cr, double cx, double cy, double r, Look look) {
+    const double line = std::max(1.5, r * 0.07);
+    switch (look) {
+        case Look::Gyaru: {
+            const double bx = cx + 0.55 * r, by = cy - 0.78 * r;
+            cairo_move_to(cr, bx, by);
+            cairo_line_to(cr, bx - 0.38 * r, by - 0.25 * r);
+            cairo_line_to(cr, bx - 0.38 * r, by + 0.25 * r);
+            cairo_close_path(cr);
+            cairo_move_to(cr, bx, by);
+            cairo_line_to(cr, bx + 0.38 * r, by - 0.25 * r);
+            cairo_line_to(cr, bx + 0.38 * r, by + 0.25 * r);
+            cairo_close_path(cr);
+            fillAndStroke(cr, palette::pink, darker(palette::pink, 0.35), line);
+            circle(cr, bx, by, 0.1 * r);
+            fillAndStroke(cr, lighter(palette::pink, 0.3), darker(palette::pink, 0.35), line);
+            break;
+        }
+        case Look::Rapper: {
+            cairo_new_path(cr);
+            cairo_arc(cr, cx, cy - 0.3 * r, 0.82 * r, M_PI * 1.05, M_PI * 1.95);
+            cairo_close_path(cr);
+            fillAndStroke(cr, palette::teal, palette::darkBrown, line);
+            roundedRect(cr, cx - 1.05 * r, cy - 0.44 * r, 0.7 * r, 0.18 * r, 0.09 * r);
+            fillAndStroke(cr, darker(palette::teal, 0.2), palette::darkBrown, line);
+            break;
+        }
+        case Look::Mother: {
+            cairo_move_to(cr, cx - 0.95 * r, cy - 0.35 * r);
+            cairo_curve_to(cr, cx - 0.7 * r, cy - 1.2 * r, cx + 0.7 * r, cy - 1.2 * r,
+                           cx + 0.95 * r, cy - 0.35 * r);
+            cairo_curve_to(cr, cx + 0.4 * r, cy - 0.6 * r, cx - 0.4 * r, cy - 0.6 * r,
+                           cx - 0.95 * r, cy - 0.35 * r);
+            cairo_close_path(cr);
+            fillAndStroke(cr, palette::red, darker(palette::red, 0.35), line);
+            for (int i = -1; i <= 1; ++i) {
+                circle(cr, cx + i * 0.35 * r, cy - 0.72 * r, 0.06 * r);
+                setColour(cr, palette::white);
+                cairo_fill(cr);
+            }
+            break;
+        }
+        case Look::God: {
+            ellipse(cr, cx, cy - 1.22 * r, 0.6 * r, 0.16 * r);
+            setColour(cr, palette::gold);
+            cairo_set_line_width(cr, r * 0.12);
+            cairo_stroke(cr);
+            break;
+        }
+        case Look::Normal:
+            break;
+    }
+}
+
+}  // namespace
+
+bool lookFromName(const std::string& name, Look& look) {
+    static const std::map<std::string, Look> names = {
+        {"normal", Look::Normal}, {"pomuta", Look::Normal}, {"1", Look::Normal},
+        {"01", Look::Normal},     {"gyaru", Look::Gyaru},   {"2", Look::Gyaru},
+        {"02", Look::Gyaru},      {"rapper", Look::Rapper}, {"3", Look::Rapper},
+        {"03", Look::Rapper},     {"mother", Look::Mother}, {"4", Look::Mother},
+        {"04", Look::Mother},     {"god", Look::God},       {"5", Look::God},
+        {"05", Look::God},
+    };
+    const auto it = names.find(name);
+    if (it == names.end()) {
+        return false;
+    }
+    look = it->second;
+    return true;
+}
+
+bool weatherFromName(const std::string& name, Weather& weather) {
+    static const std::map<std::string, Weather> names = {
+        {"room", Weather::Room},  {"0", Weather::Room},          {"00", Weather::Room},
+        {"fine", Weather::Fine},  {"sunny", Weather::Fine},      {"1", Weather::Fine},
+        {"01", Weather::Fine},    {"rain", Weather::Rain},       {"2", Weather::Rain},
+        {"02", Weather::Rain},    {"snow", Weather::Snow},       {"3", Weather::Snow},
+        {"03", Weather::Snow},    {"typhoon", Weather::Typhoon}, {"4", Weather::Typhoon},
+        {"04", Weather::Typhoon}, {"hail", Weather::Hail},       {"5", Weather::Hail},
+        {"05", Weather::Hail},    {"now", Weather::Now},
+    };
+    const auto it = names.find(name);
+    if (it == names.end()) {
+        return false;
+    }
+    weather = it->second;
+    return true;
+}
+
+void drawDogFace(cairo_t* cr, double cx, double cy, double r, Look look, Mood mood) {
+    const double line = std::max(1.5, r * 0.08);
+    for (int side = -1; side <= 1; side += 2) {
+        rotatedEllipse(cr, cx + side * 0.84 * r, cy + 0.22 * r, 0.27 * r, 0.68 * r, side * 0.22);
+        fillAndStroke(cr, palette::dogDark, palette::darkBrown, line);
+    }
+    circle(cr, cx, cy, r);
+    fillAndStroke(cr, palette::dog, palette::darkBrown, line);
+    ellipse(cr, cx, cy + 0.33 * r, 0.56 * r, 0.4 * r);
+    setColour(cr, palette::muzzle);
+    cairo_fill(cr);
+    if (look == Look::God) {
+        cairo_move_to(cr, cx - 0.5 * r, cy + 0.45 * r);
+        cairo_curve_to(cr, cx - 0.55 * r, cy + 1.3 * r, cx + 0.55 * r, cy + 1.3 * r, cx + 0.5 * r,
+                       cy + 0.45 * r);
+        cairo_close_path(cr);
+        fillAndStroke(cr, palette::white, palette::greyDark, line * 0.7);
+    }
+    ellipse(cr, cx, cy + 0.15 * r, 0.15 * r, 0.1 * r);
+    setColour(cr, palette::black);
+    cairo_fill(cr);
+    drawEyes(cr, cx, cy, r, mood, look == Look::Gyaru);
+    drawMouth(cr, cx, cy, r, mood);
+    if (look == Look::Gyaru || mood == Mood::Happy) {
+        for (int side = -1; side <= 1; side += 2) {
+            ellipse(cr, cx + side * 0.58 * r, cy + 0.2 * r, 0.13 * r, 0.08 * r);
+            setColour(cr, palette::pink, 0.7);
+            cairo_fill(cr);
+        }
+    }
+    drawHeadwear(cr, cx, cy, r, look);
+}
+
+void drawDog(cairo_t* cr, double cx, double baseY, double height, Look look, Mood mood) {
+    const double r = height * 0.3;
+    const double line = std::max(1.5, r * 0.08);
+    const double bodyY = baseY - height * 0.3;
+    // Tail first so the body covers its root.
+    cairo_move_to(cr, cx + 0.6 * r, bodyY);
+    cairo_curve_to(cr, cx + 1.3 * r, bodyY - 0.2 * r, cx + 1.2 * r, bodyY - 0.9 * r, cx + 1.0 * r,
+                   bodyY - 1.0 * r);
+    setColour(cr, palette::darkBrown);
+    cairo_set_line_width(cr, r * 0.3);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke_preserve(cr);
+    setColour(cr, palette::dog);
+    cairo_set_line_width(cr, r * 0.3 - line * 2);
+    cairo_stroke(cr);
+    for (int i = 0; i < 4; ++i) {
+        const double lx = cx + (i - 1.5) * 0.42 * r;
+        roundedRect(cr, lx - 0.15 * r, baseY - 0.55 * r, 0.3 * r, 0.55 * r, 0.13 * r);
+        fillAndStroke(cr, i % 3 == 0 ? palette::dogDark : palette::dog, palette::darkBrown, line);
+    }
+    ellipse(cr, cx, bodyY, 0.95 * r, 0.62 * r);
+    fillAndStroke(cr, palette::dog, palette::darkBrown, line);
+    ellipse(cr, cx, bodyY + 0.12 * r, 0.5 * r, 0.38 * r);
+    setColour(cr, palette::muzzle);
+    cairo_fill(cr);
+    if (look == Look::Mother) {
+        roundedRect(cr, cx - 0.5 * r, bodyY - 0.35 * r, r, 0.85 * r, 0.2 * r);
+        fillAndStroke(cr, palette::white, palette::greyDark, line * 0.7);
+    }
+    const double headY = bodyY - 0.95 * r;
+    if (look == Look::Rapper) {
+        cairo_new_path(cr);
+        cairo_arc(cr, cx, headY + 0.55 * r, 0.55 * r, 0.15 * M_PI, 0.85 * M_PI);
+        setColour(cr, palette::gold);
+        cairo_set_line_width(cr, r * 0.12);
+        cairo_stroke(cr);
+    } else {
+        cairo_new_path(cr);
+        cairo_arc(cr, cx, headY + 0.35 * r, 0.7 * r, 0.25 * M_PI, 0.75 * M_PI);
+        setColour(cr, look == Look::Gyaru ? palette::pink : palette::red);
+        cairo_set_line_width(cr, r * 0.14);
+        cairo_stroke(cr);
+    }
+    drawDogFace(cr, cx, headY, r, look, mood);
+}
+
+void drawWeatherSymbol(cairo_t* cr, Weather weather, double cx, double cy, double s) {
+    switch (weather) {
+        case Weather::Room:
+            drawIcon(cr, "home", cx, cy, s, palette::brown);
+            break;
+        case Weather::Fine:
+            drawSun(cr, cx, cy, s);
+            break;
+        case Weather::Rain:
+            drawCloud(cr, cx, cy - 0.12 * s, s * 0.95, hex(0xC9D6DF));
+            for (int i = -1; i <= 1; ++i) {
+                drawDrop(cr, cx + i * 0.26 * s, cy + 0.3 * s + (i == 0 ? 0.08 * s : 0), 0.12 * s,
+                         hex(0x3D9BE9));
+            }
+            break;
+        case Weather::Snow:
+            drawCloud(cr, cx, cy - 0.12 * s, s * 0.95, hex(0xEEF4F8));
+            for (int i = -1; i <= 1; ++i) {
+                drawFlake(cr, cx + i * 0.27 * s, cy + 0.32 * s + (i == 0 ? 0.07 * s : 0), 0.09 * s,
+                          hex(0x6FB7E0));
+            }
+            break;
+        case Weather::Typhoon:
+            drawSpiral(cr, cx, cy, s, hex(0x3F7F8C));
+            break;
+        case Weather::Hail:
+            drawCloud(cr, cx, cy - 0.14 * s, s * 0.95, hex(0x9AA5B1));
+            for (int i = -1; i <= 1; ++i) {
+                circle(cr, cx + i * 0.26 * s, cy + 0.3 * s + (i == 0 ? 0.08 * s : 0), 0.08 * s);
+                fillAndStroke(cr, palette::white, hex(0x5E6B78), std::max(1.5, s * 0.03));
+            }
+            break;
+        case Weather::Now:
+            drawSun(cr, cx - 0.15 * s, cy - 0.12 * s, s * 0.7);
+            drawCloud(cr, cx + 0.1 * s, cy + 0.08 * s, s * 0.7, palette::white);
+            cairo_move_to(cr, cx + 0.28 * s, cy + 0.48 * s);
+            cairo_arc(cr, cx + 0.28 * s, cy + 0.16 * s, 0.17 * s, M_PI * 0.8, M_PI * 2.2);
+            cairo_close_path(cr);
+            fillAndStroke(cr, palette::red, darker(palette::red, 0.35), std::max(1.5, s * 0.03));
+            circle(cr, cx + 0.28 * s, cy + 0.16 * s, 0.06 * s);
+            setColour(cr, palette::white);
+            cairo_fill(cr);
+            break;
+    }
+}
+
+bool drawIcon(cairo_t* cr, const std::string& name, double cx, double cy, double s, Rgb c) {
+    const double w = s * 0.12;
+    cairo_save(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    setColour(cr, c);
+    if (name == "home") {
+        cairo_move_to(cr, cx, cy - 0.45 * s);
+        cairo_line_to(cr, cx + 0.45 * s, cy - 0.05 * s);
+        cairo_line_to(cr, cx + 0.32 * s, cy - 0.05 * s);
+        cairo_line_to(cr, cx + 0.32 * s, cy + 0.4 * s);
+        cairo_line_to(cr, cx + 0.1 * s, cy + 0.4 * s);
+        cairo_line_to(cr, cx + 0.1 * s, cy + 0.12 * s);
+        cairo_line_to(cr, cx - 0.1 * s, cy + 0.12 * s);
+        cairo_line_to(cr, cx - 0.1 * s, cy + 0.4 * s);
+        cairo_line_to(cr, cx - 0.32 * s, cy + 0.4 * s);
+        cairo_line_to(cr, cx - 0.32 * s, cy - 0.05 * s);
+        cairo_line_to(cr, cx - 0.45 * s, cy - 0.05 * s);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    } else if (name == "gear") {
+        // Drawn in a group so the hole clears only the gear, not what lies under it.
+        cairo_push_group(cr);
+        setColour(cr, c);
+        for (int i = 0; i < 8; ++i) {
+            cairo_save(cr);
+            cairo_translate(cr, cx, cy);
+            cairo_rotate(cr, i * M_PI / 4);
+            cairo_rectangle(cr, -0.09 * s, -0.45 * s, 0.18 * s, 0.2 * s);
+            cairo_restore(cr);
+        }
+        cairo_fill(cr);
+        circle(cr, cx, cy, 0.32 * s);
+        cairo_fill(cr);
+        circle(cr, cx, cy, 0.13 * s);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_fill(cr);
+        cairo_pop_group_to_source(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_paint(cr);
+    } else if (name == "shirt") {
+        cairo_move_to(cr, cx - 0.15 * s, cy - 0.4 * s);
+        cairo_line_to(cr, cx - 0.47 * s, cy - 0.22 * s);
+        cairo_line_to(cr, cx - 0.35 * s, cy + 0.0 * s);
+        cairo_line_to(cr, cx - 0.25 * s, cy - 0.05 * s);
+        cairo_line_to(cr, cx - 0.25 * s, cy + 0.42 * s);
+        cairo_line_to(cr, cx + 0.25 * s, cy + 0.42 * s);
+        cairo_line_to(cr, cx + 0.25 * s, cy - 0.05 * s);
+        cairo_line_to(cr, cx + 0.35 * s, cy + 0.0 * s);
+        cairo_line_to(cr, cx + 0.47 * s, cy - 0.22 * s);
+        cairo_line_to(cr, cx + 0.15 * s, cy - 0.4 * s);
+        cairo_curve_to(cr, cx + 0.1 * s, cy - 0.25 * s, cx - 0.1 * s, cy - 0.25 * s, cx - 0.15 * s,
+                       cy - 0.4 * s);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    } else if (name == "note") {
+        roundedRect(cr, cx - 0.33 * s, cy - 0.4 * s, 0.66 * s, 0.82 * s, 0.08 * s);
+        cairo_set_line_width(cr, w);
+        cairo_stroke(cr);
+        for (int i = 0; i < 3; ++i) {
+            cairo_move_to(cr, cx - 0.18 * s, cy - 0.15 * s + i * 0.2 * s);
+            cairo_line_to(cr, cx + 0.18 * s, cy - 0.15 * s + i * 0.2 * s);
+        }
+        cairo_set_line_width(cr, w * 0.8);
+        cairo_stroke(cr);
+    } else if (name == "bag") {
+        roundedRect(cr, cx - 0.38 * s, cy - 0.15 * s, 0.76 * s, 0.58 * s, 0.1 * s);
+        cairo_fill(cr);
+        cairo_new_path(cr);
+        cairo_arc(cr, cx, cy - 0.15 * s, 0.2 * s, M_PI, 2 * M_PI);
+        cairo_set_line_width(cr, w);
+        cairo_stroke(cr);
+    } else if (name == "help") {
+        circle(cr, cx, cy, 0.44 * s);
+        cairo_set_line_width(cr, w);
+        cairo_stroke(cr);
+        TextStyle style;
+        style.px = s * 0.6;
+        style.colour = c;
+        style.family = "Liberation Sans";
+        cairo_restore(cr);
+        drawText(cr, "?", cx, cy, s, s, style);
+        return true;
+    } else if (name == "paw") {
+        ellipse(cr, cx, cy + 0.15 * s, 0.26 * s, 0.21 * s);
+        cairo_fill(cr);
+        const double toes[4][2] = {{-0.33, -0.08}, {-0.13, -0.3}, {0.13, -0.3}, {0.33, -0.08}};
+        for (const auto& t : toes) {
+            ellipse(cr, cx + t[0] * s, cy + t[1] * s, 0.1 * s, 0.13 * s);
+            cairo_fill(cr);
+        }
+    } else if (name == "bird") {
+        ellipse(cr, cx - 0.02 * s, cy + 0.05 * s, 0.33 * s, 0.25 * s);
+        cairo_fill(cr);
+        circle(cr, cx + 0.22 * s, cy - 0.16 * s, 0.16 * s);
+        cairo_fill(cr);
+        cairo_move_to(cr, cx + 0.34 * s, cy - 0.2 * s);
+        cairo_line_to(cr, cx + 0.5 * s, cy - 0.14 * s);
+        cairo_line_to(cr, cx + 0.34 * s, cy - 0.08 * s);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        cairo_move_to(cr, cx - 0.3 * s, cy + 0.05 * s);
+        cairo_line_to(cr, cx - 0.5 * s, cy - 0.2 * s);
+        cairo_line_to(cr, cx - 0.1 * s, cy - 0.05 * s);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    } else if (name == "close") {
+        cairo_set_line_width(cr, w * 1.4);
+        cairo_move_to(cr, cx - 0.28 * s, cy - 0.28 * s);
+        cairo_line_to(cr, cx + 0.28 * s, cy + 0.28 * s);
+        cairo_move_to(cr, cx + 0.28 * s, cy - 0.28 * s);
+        cairo_line_to(cr, cx - 0.28 * s, cy + 0.28 * s);
+        cairo_stroke(cr);
+    } else if (name == "left" || name == "right") {
+        const double d = name == "left" ? -1 : 1;
+        cairo_move_to(cr, cx + d * 0.32 * s, cy);
+        cairo_line_to(cr, cx - d * 0.22 * s, cy - 0.36 * s);
+        cairo_line_to(cr, cx - d * 0.22 * s, cy + 0.36 * s);
+        cairo_close_path(cr);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, w);
+        cairo_stroke(cr);
+    } else if (name == "music") {
+        ellipse(cr, cx - 0.18 * s, cy + 0.28 * s, 0.16 * s, 0.12 * s);
+        cairo_fill(cr);
+        cairo_move_to(cr, cx - 0.04 * s, cy + 0.28 * s);
+        cairo_line_to(cr, cx - 0.04 * s, cy - 0.4 * s);
+        cairo_line_to(cr, cx + 0.3 * s, cy - 0.25 * s);
+        cairo_set_line_width(cr, w);
+        cairo_stroke(cr);
+    } else if (name == "check") {
+        cairo_set_line_width(cr, w * 1.5);
+        cairo_move_to(cr, cx - 0.32 * s, cy);
+        cairo_line_to(cr, cx - 0.08 * s, cy + 0.26 * s);
+        cairo_line_to(cr, cx + 0.36 * s, cy - 0.28 * s);
+        cairo_stroke(cr);
+    } else if (name == "lock") {
+        roundedRect(cr, cx - 0.32 * s, cy - 0.05 * s, 0.64 * s, 0.48 * s, 0.08 * s);
+        cairo_fill(cr);
+        cairo_new_path(cr);
+        cairo_arc(cr, cx, cy - 0.05 * s, 0.2 * s, M_PI, 2 * M_PI);
+        cairo_set_line_width(cr, w);
+        cairo_stroke(cr);
+    } else {
+        cairo_restore(cr);
+        return false;
+    }
+    cairo_restore(cr);
+    return true;
+}
+
+}  // namespace artgen
