@@ -17,6 +17,7 @@
 #include "engine/log.h"
 #include "engine/main_queue.h"
 #include "engine/ref.h"
+#include "engine/renderer.h"
 #include "engine/store.h"
 #include "host/host_activity.h"
 #include "services/server.h"
@@ -64,8 +65,7 @@ bool AppSession::applySettings(std::string& error) {
     auto& settings = app::Settings::shared();
     settings.reset();
     settings.load();
-    if (!options_.contentServer.empty() &&
-        !settings.set("contentServer", options_.contentServer)) {
+    if (!options_.contentServer.empty() && !settings.set("contentServer", options_.contentServer)) {
         error = "not a server address: " + options_.contentServer;
         return false;
     }
@@ -115,6 +115,8 @@ void AppSession::resetLaunchState() {
     engine::MessageBox::shared().setPresenter(presenter_);
     engine::ImageInfo::shared().reset();
     engine::BitmapFontCache::shared().reset();
+    // Pictures may have changed on disk between two runs of a process.
+    engine::Renderer::shared().reset();
     host::HostActivity::shared().startSession();
     ads::AdNetworks::shared().reset();
     background_ = false;

@@ -46,9 +46,9 @@ std::string shown(const engine::Node& n) {
 void addLines(const engine::Node& n, int depth, std::vector<std::string>& out) {
     std::string line(static_cast<size_t>(depth) * 2, ' ');
     line += n.className();
-    line += engine::stringFormat(" tag=%d z=%d visible=%s pos=(%.1f,%.1f)", n.tag(),
-                                 n.localZOrder(), n.isVisible() ? "yes" : "no", n.positionX(),
-                                 n.positionY());
+    line +=
+        engine::stringFormat(" tag=%d z=%d visible=%s pos=(%.1f,%.1f)", n.tag(), n.localZOrder(),
+                             n.isVisible() ? "yes" : "no", n.positionX(), n.positionY());
     line += shown(n);
     out.push_back(std::move(line));
     for (const engine::Node* child : n.children()) addLines(*child, depth + 1, out);
@@ -71,8 +71,7 @@ std::vector<std::string> storeLines(const std::vector<engine::Store::Entry>& ent
     std::vector<std::string> out;
     out.reserve(entries.size());
     for (const auto& e : entries) {
-        const std::string value =
-            e.type == engine::Store::Type::Text ? quoted(e.value) : e.value;
+        const std::string value = e.type == engine::Store::Type::Text ? quoted(e.value) : e.value;
         out.push_back(scriptWord(e.key) + " " + engine::Store::typeName(e.type) + " " + value);
     }
     return out;

@@ -96,8 +96,8 @@ std::optional<LocalDateTime> toDateTime(std::string_view date, std::string_view 
     const auto s = time.size() == 8 ? fixedDigits(time.substr(6, 2)) : std::optional<int>(0);
     if (!y || !mo || !d || !h || !mi || !s)
         return std::nullopt;
-    if (*y < 1970 || *mo < 1 || *mo > 12 || *d < 1 || *d > daysIn(*y, *mo) || *h > 23 ||
-        *mi > 59 || *s > 59)
+    if (*y < 1970 || *mo < 1 || *mo > 12 || *d < 1 || *d > daysIn(*y, *mo) || *h > 23 || *mi > 59 ||
+        *s > 59)
         return std::nullopt;
     t.year = *y, t.month = *mo, t.day = *d, t.hour = *h, t.minute = *mi, t.second = *s;
     return t;
@@ -211,9 +211,8 @@ class LineParser {
     int64_t integer(size_t i, const char* what, int64_t lo, int64_t hi) const {
         const auto n = toInteger(arg(i));
         if (!n || *n < lo || *n > hi)
-            throw Problem{std::string(what) + " must be a whole number from " +
-                          std::to_string(lo) + " to " + std::to_string(hi) + ": '" + arg(i) +
-                          "'"};
+            throw Problem{std::string(what) + " must be a whole number from " + std::to_string(lo) +
+                          " to " + std::to_string(hi) + ": '" + arg(i) + "'"};
         return *n;
     }
     // Coordinates stay as written: the host hands them over as text.
@@ -241,12 +240,12 @@ class LineParser {
     void tz() {
         count(1, "tz ZONE");
         const std::string& zone = arg(0);
-        const bool plausible =
-            !zone.empty() && zone.front() != '/' && zone.find("..") == std::string::npos &&
-            std::all_of(zone.begin(), zone.end(), [](char c) {
-                return std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' ||
-                       c == '-' || c == '+';
-            });
+        const bool plausible = !zone.empty() && zone.front() != '/' &&
+                               zone.find("..") == std::string::npos &&
+                               std::all_of(zone.begin(), zone.end(), [](char c) {
+                                   return std::isalnum(static_cast<unsigned char>(c)) || c == '/' ||
+                                          c == '_' || c == '-' || c == '+';
+                               });
         if (!plausible)
             throw Problem{"not a time zone name: '" + zone + "'"};
         cmd_.op = Op::Tz;
@@ -465,9 +464,8 @@ class LineParser {
         size_t start = 0;
         while (true) {
             const size_t slash = s.find('/', start);
-            const auto tag = toInteger(
-                std::string_view(s).substr(start, slash == std::string::npos ? s.npos
-                                                                             : slash - start));
+            const auto tag = toInteger(std::string_view(s).substr(
+                start, slash == std::string::npos ? s.npos : slash - start));
             if (!tag || *tag < INT32_MIN || *tag > INT32_MAX)
                 throw Problem{"a tag path is whole numbers separated by '/': '" + s + "'"};
             cmd_.tags.push_back(static_cast<int>(*tag));
@@ -685,6 +683,13 @@ std::variant<std::vector<Word>, std::string> splitWords(std::string_view line) {
         words.push_back(std::move(w));
     }
     return words;
+}
+
+std::optional<LocalDateTime> parseLocalDateTime(std::string_view text) {
+    const size_t blank = text.find(' ');
+    if (blank == std::string_view::npos)
+        return std::nullopt;
+    return toDateTime(text.substr(0, blank), text.substr(blank + 1));
 }
 
 std::variant<Script, ParseError> parseScript(std::string_view text) {

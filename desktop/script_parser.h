@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -19,6 +20,9 @@ struct Word {
 // escapes \n, \" and \\. An error text for an unterminated quote, an unknown escape or a quote
 // glued to other characters.
 std::variant<std::vector<Word>, std::string> splitWords(std::string_view line);
+
+// "YYYY-MM-DD HH:MM[:SS]" (a date from 1970 on that exists in the calendar); nullopt otherwise.
+std::optional<LocalDateTime> parseLocalDateTime(std::string_view text);
 
 // The whole script, checked before anything runs: every command with its arguments, and the
 // rules of order (`tz` and `frame` once and before `launch`, one `launch`, acting commands only

@@ -45,8 +45,7 @@ bool allowedAfterEnd(Op op) {
 }
 }  // namespace
 
-ScriptRunner::ScriptRunner(AppSession& session, std::ostream& out)
-    : session_(session), out_(out) {}
+ScriptRunner::ScriptRunner(AppSession& session, std::ostream& out) : session_(session), out_(out) {}
 
 std::optional<ParseError> ScriptRunner::check(const Script& script) {
     auto& clock = engine::Clock::shared();
@@ -264,10 +263,10 @@ ScriptRunner::Outcome ScriptRunner::act(const Command& c) {
             afterEnd_ = false;
             return Outcome::Done;
         case Op::HostPicker:
-            return hostAnswer(c,
-                              host.answerPicker(static_cast<int>(c.numbers[0]),
-                                                static_cast<int>(c.numbers[1])),
-                              "time picker");
+            return hostAnswer(
+                c,
+                host.answerPicker(static_cast<int>(c.numbers[0]), static_cast<int>(c.numbers[1])),
+                "time picker");
         case Op::HostPickerCancel:
             return hostAnswer(c, host.cancelPicker(), "time picker");
         case Op::HostLocation:
@@ -318,8 +317,7 @@ ScriptRunner::Outcome ScriptRunner::tapNodeCentre(const Command& c, engine::Node
 }
 
 ScriptRunner::Outcome ScriptRunner::tapImage(const Command& c) {
-    const auto items =
-        engine::activeMenuItems(engine::Director::shared().runningScene(), c.text);
+    const auto items = engine::activeMenuItems(engine::Director::shared().runningScene(), c.text);
     const std::string what = "a visible, enabled menu item showing " + c.text;
     const size_t n = static_cast<size_t>(c.numbers[0]);
     if (items.empty())
