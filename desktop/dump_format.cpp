@@ -5,6 +5,7 @@
 #include "engine/menu.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
+#include "script.h"
 
 namespace desktop {
 namespace {
@@ -72,7 +73,7 @@ std::vector<std::string> storeLines(const std::vector<engine::Store::Entry>& ent
     out.reserve(entries.size());
     for (const auto& e : entries) {
         const std::string value = e.type == engine::Store::Type::Text ? quoted(e.value) : e.value;
-        out.push_back(scriptWord(e.key) + " " + engine::Store::typeName(e.type) + " " + value);
+        out.push_back(scriptWord(e.key) + " " + storeTypeName(e.type) + " " + value);
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ads/ad_networks.h"
@@ -124,6 +125,11 @@ struct Command {
     ads::AdKind adKind = ads::AdKind::Interstitial;
     LocalDateTime when;
 };
+
+// Store types as scripts spell them: bool, int, float, double, string.
+const char* storeTypeName(engine::Store::Type type);
+std::optional<engine::Store::Type> storeTypeFromName(std::string_view name);
+std::string storeTypeWithArticle(engine::Store::Type type);
 
 struct Script {
     std::vector<Command> commands;

@@ -86,8 +86,7 @@ ScriptRunner::Outcome ScriptRunner::expect(const Command& c) {
         case Op::ExpectStoreMissing: {
             const auto type = engine::Store::shared().typeOf(c.text);
             if (type)
-                return fail(c, "no value under " + c.text,
-                            std::string("a ") + engine::Store::typeName(*type) + " value");
+                return fail(c, "no value under " + c.text, storeTypeWithArticle(*type) + " value");
             return Outcome::Done;
         }
         case Op::ExpectText:
@@ -194,7 +193,7 @@ ScriptRunner::Outcome ScriptRunner::expectStore(const Command& c) {
     using T = engine::Store::Type;
     auto& store = engine::Store::shared();
     const std::string wanted =
-        c.text + " " + engine::Store::typeName(c.storeType) + " " +
+        c.text + " " + storeTypeName(c.storeType) + " " +
         (c.storeType == T::Text ? scriptWord(std::get<std::string>(c.storeValue))
                                 : engine::Store::valueText(c.storeValue));
     const auto type = store.typeOf(c.text);
@@ -205,7 +204,7 @@ ScriptRunner::Outcome ScriptRunner::expectStore(const Command& c) {
         if (e.key == c.text)
             stored = e.type == T::Text ? scriptWord(e.value) : e.value;
     if (*type != c.storeType)
-        return fail(c, wanted, std::string("a ") + engine::Store::typeName(*type) + " " + stored);
+        return fail(c, wanted, storeTypeWithArticle(*type) + " " + stored);
     bool same = false;
     switch (c.storeType) {
         case T::Bool:

@@ -271,7 +271,7 @@ class LineParser {
         cmd_.numbers = {static_cast<double>(*w), static_cast<double>(*h)};
     }
     engine::Store::Type storeType(size_t i) const {
-        const auto type = engine::Store::typeFromName(arg(i));
+        const auto type = storeTypeFromName(arg(i));
         if (!type)
             throw Problem{"unknown store type '" + arg(i) +
                           "' (bool, int, float, double or string)"};
