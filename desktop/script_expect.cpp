@@ -72,13 +72,15 @@ std::string expectedCall(const Command& c) {
 ScriptRunner::Outcome ScriptRunner::expect(const Command& c) {
     switch (c.op) {
         case Op::ExpectScene: {
+            // The incoming scene of a cross-fade counts only once the fade has finished.
             auto& director = engine::Director::shared();
-            engine::Node* layer = runningScene() ? runningScene()->mainLayer() : nullptr;
-            const std::string name = layer ? layer->className() : "";
-            if (director.isInTransition())
-                return fail(c, "scene " + c.text, "a cross-fade to " + name + " still running");
-            if (name != c.text)
-                return fail(c, "scene " + c.text, layer ? name : std::string("no running scene"));
+            engine::Scene* scene =
+                director.isInTransition() ? director.outgoingScene() : director.runningScene();
+            engine::Node* layer = scene ? scene->mainLayer() : nullptr;
+            if (!layer)
+                return fail(c, "scene " + c.text, "no running scene");
+            if (layer->className() != c.text)
+                return fail(c, "scene " + c.text, layer->className());
             return Outcome::Done;
         }
         case Op::ExpectStore:

@@ -211,16 +211,16 @@ TEST_F(DesktopScriptRunner, ServicesAnswerWhatTheScriptSet) {
     EXPECT_TRUE(app::checkNetwork(false, ""));
 }
 
-TEST_F(DesktopScriptRunner, ExpectSceneWaitsForTheCrossFade) {
-    const auto r =
-        run("launch\n"
-            "tap-image bg_loading.jpg\n"
-            "expect-scene MyPageScene\n"
-            "advance 1s\n"
-            "expect-scene MyPageScene\n");
+TEST_F(DesktopScriptRunner, ExpectSceneCountsTheIncomingSceneOnceTheCrossFadeEnds) {
+    const auto r = run(
+        "launch\n"
+        "tap-image bg_loading.jpg\n"
+        "expect-scene MyPageScene\n"
+        "expect-scene LoadingScene\n"
+        "advance 1s\n"
+        "expect-scene MyPageScene\n");
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.out.find("FAIL line 3: scene MyPageScene, found a cross-fade to MyPageScene"),
-              std::string::npos)
+    EXPECT_NE(r.out.find("FAIL line 3: scene MyPageScene, found LoadingScene"), std::string::npos)
         << r.out;
     EXPECT_EQ(countOf(r.out, "FAIL"), 1u) << r.out;
 }
