@@ -212,13 +212,13 @@ TEST_F(DesktopScriptRunner, ServicesAnswerWhatTheScriptSet) {
 }
 
 TEST_F(DesktopScriptRunner, ExpectSceneCountsTheIncomingSceneOnceTheCrossFadeEnds) {
-    const auto r = run(
-        "launch\n"
-        "tap-image bg_loading.jpg\n"
-        "expect-scene MyPageScene\n"
-        "expect-scene LoadingScene\n"
-        "advance 1s\n"
-        "expect-scene MyPageScene\n");
+    const auto r =
+        run("launch\n"
+            "tap-image bg_loading.jpg\n"
+            "expect-scene MyPageScene\n"
+            "expect-scene LoadingScene\n"
+            "advance 1s\n"
+            "expect-scene MyPageScene\n");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find("FAIL line 3: scene MyPageScene, found LoadingScene"), std::string::npos)
         << r.out;
