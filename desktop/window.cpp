@@ -90,6 +90,33 @@ bool Window::open(std::string& error) {
     return true;
 }
 
+engine::Vec2 Window::windowPoint(engine::Vec2 p) const {
+    return {p.x * scale_, p.y * scale_};
+}
+
+std::optional<engine::Color4B> Window::shownPixel(engine::Vec2 p) const {
+    if (!renderer_)
+        return std::nullopt;
+    // Read-back works in output pixels, not in the logical frame size.
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const SDL_Rect at{static_cast<int>(p.x * outW / frame_.width),
+                      static_cast<int>(p.y * outH / frame_.height), 1, 1};
+    uint32_t pixel = 0;
+    SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    const int read = SDL_RenderReadPixels(renderer_, &at, SDL_PIXELFORMAT_RGB888, &pixel, 4);
+    SDL_RenderSetLogicalSize(renderer_, static_cast<int>(frame_.width),
+                             static_cast<int>(frame_.height));
+    if (read != 0)
+        return std::nullopt;
+    return engine::Color4B{static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
+                           static_cast<uint8_t>(pixel), 255};
+}
+
+uint32_t Window::windowId() const {
+    return window_ ? SDL_GetWindowID(window_) : 0;
+}
+
 engine::Vec2 Window::toDesign(float x, float y) const {
     const float cs = engine::Director::shared().contentScale();
     return {x / cs, (frame_.height - y) / cs};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,11 @@ class Window {
 
     // Window size over frame size.
     float scale() const { return scale_; }
+    // The window point that shows this frame pixel (for pushing input events in tests).
+    engine::Vec2 windowPoint(engine::Vec2 framePixel) const;
+    // The colour the window shows now at this frame pixel; nullopt when it cannot be read back.
+    std::optional<engine::Color4B> shownPixel(engine::Vec2 framePixel) const;
+    uint32_t windowId() const;
     HostOverlays& overlays() { return overlays_; }
 
   private:

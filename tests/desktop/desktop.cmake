@@ -6,3 +6,16 @@ target_link_libraries(pomuta_tests PRIVATE pomuta_desktop)
 add_test(NAME desktop.runner_cli
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/runner_cli_test.sh $<TARGET_FILE:pomuta>)
 set_tests_properties(desktop.runner_cli PROPERTIES TIMEOUT 120)
+
+# The window under a virtual X server: it opens, shows the title, takes a tap and quits on the
+# back key. xvfb-run comes from Debian's xvfb package.
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  add_test(NAME desktop.window_smoke
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+                   $<TARGET_FILE:pomuta_tests> --gtest_filter=DesktopWindow.*)
+  # Software drawing only: a GL driver that SDL loads and unloads leaves allocations that no
+  # suppression can name.
+  set_tests_properties(desktop.window_smoke PROPERTIES TIMEOUT 120 ENVIRONMENT
+    "SDL_RENDER_DRIVER=software;SDL_FRAMEBUFFER_ACCELERATION=0;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/window_lsan.supp:print_suppressions=0")
+endif()
