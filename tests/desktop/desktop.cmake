@@ -19,3 +19,13 @@ if(XVFB_RUN)
   set_tests_properties(desktop.window_smoke PROPERTIES TIMEOUT 120 ENVIRONMENT
     "SDL_RENDER_DRIVER=software;SDL_FRAMEBUFFER_ACCELERATION=0;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/window_lsan.supp:print_suppressions=0")
 endif()
+
+# The demo scripts must keep working: each runs like a scenario, screenshots included.
+file(GLOB DEMO_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/demo/*.txt)
+foreach(script ${DEMO_SCRIPTS})
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME demo.${name}
+           COMMAND sh ${CMAKE_SOURCE_DIR}/tests/scenarios/run_scenario.sh $<TARGET_FILE:pomuta>
+                   ${script})
+  set_tests_properties(demo.${name} PROPERTIES TIMEOUT 300)
+endforeach()
