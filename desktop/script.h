@@ -13,7 +13,8 @@
 namespace desktop {
 
 // One command of a runner script (the language of scripting.md), checked and converted by the
-// parser so that running it needs no more text handling.
+// parser so that running it needs no more text handling. The runner tells the groups apart by
+// their order here: setting up, then acting (the dumps last of them), then expecting.
 enum class Op {
     // setting up
     Tz,
