@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/fonts.h"
+#include "engine/log.h"
 #include "host/host_activity.h"
 
 namespace desktop {
@@ -260,8 +261,8 @@ void HostOverlays::draw(cairo_t* cr, engine::Size frame) const {
             text(cr, "時刻の設定", x, y, w, u * 1.4, true);
             const double numberY = panel.origin.y + u * 7.8;
             const double cw = u * 8;
-            const std::string hh = (hour_ < 10 ? "0" : "") + std::to_string(hour_);
-            const std::string mm = (minute_ < 10 ? "0" : "") + std::to_string(minute_);
+            const std::string hh = engine::stringFormat("%02d", hour_);
+            const std::string mm = engine::stringFormat("%02d", minute_);
             text(cr, hh, panel.origin.x + panel.size.width * 0.3 - cw / 2, numberY, cw, u * 3.2,
                  true);
             text(cr, ":", panel.origin.x + panel.size.width * 0.5 - cw / 2, numberY, cw, u * 3.2,

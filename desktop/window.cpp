@@ -20,7 +20,8 @@
 namespace desktop {
 namespace {
 constexpr const char* kHeadlessHint =
-    "run a script headless instead: ./dev run --headless --script demo/tour.txt";
+    "run a script headless instead: ./dev run --headless --data-dir /tmp/pomuta-demo --script "
+    "demo/tour.txt";
 
 bool hasDisplayVariable() {
     const char* x11 = std::getenv("DISPLAY");
