@@ -69,7 +69,7 @@ contains "--version names the program" "$work/out" "pomuta "
 
 env -u DISPLAY -u WAYLAND_DISPLAY "$pomuta" --data-dir "$work/d5" >"$work/out" 2>&1
 check "no display" 1 $?
-contains "no display: says how to run headless" "$work/out" "--headless --script"
+contains "no display: says how to run headless" "$work/out" "run --headless --data-dir"
 lines=$(wc -l <"$work/out")
 if [ "$lines" -ne 1 ]; then
     echo "not ok: no display takes one line, not $lines:"
