@@ -1,15 +1,23 @@
 #include "mypage/my_page_scene.h"
 
+#include "actors/chara.h"
+#include "ads/ad_networks.h"
+#include "app/common_dialog.h"
+#include "app/network_check.h"
+#include "app/settings.h"
+#include "app/sound.h"
 #include "app/store_keys.h"
 #include "bridges/google_analytics_tracker.h"
+#include "bridges/web_view.h"
+#include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/store.h"
 
 namespace mypage {
 namespace {
-constexpr int kHeaderTag = 3;
-constexpr int kPointLabelTag = 20;
+constexpr int kDialogZ = 8;
+constexpr const char* kDialogFont = "HiraKakuProN-W1";
 }  // namespace
 
 engine::Scene* MyPageScene::createScene() {
@@ -18,7 +26,39 @@ engine::Scene* MyPageScene::createScene() {
 
 bool MyPageScene::init() {
     app::endAppOnBackKey(this);
+    auto& store = engine::Store::shared();
+    const bool initAppFlag = store.getBool(app::keys::kInitAppFlag, true);
+    const bool initStartUpFlag = store.getBool(app::keys::kInitStartUpFlag, true);
+    locationFlag = store.getBool(app::keys::kInitLocationFlag, true);
+    isDialog = false;
+
+    const engine::LocalTime local = engine::Clock::shared().localTime();
+    const int monthIndex = app::keys::monthIndex(local.year, local.month);
+
+    dayFlag = true;
+    animType = 1;
+    animTypeSave = 1;
+
     initView();
+    rosterView();
+    scheduleUpdate();
+
+    if (initAppFlag) {
+        engine::log("initAppFlag");
+        store.setBool(app::keys::kInitAppFlag, false);
+        store.setInt(app::keys::kBaseMonth, monthIndex);
+    } else if (initStartUpFlag) {
+        engine::log("initStartUpFlag");
+        store.setBool(app::keys::kInitStartUpFlag, false);
+        alarmSetting(false);
+        const int base = store.getInt(app::keys::kBaseMonth, monthIndex);
+        store.setInt(app::keys::kPastMonth, app::keys::monthsPast(monthIndex, base));
+        store.flush();
+    }
+
+    const auto& settings = app::Settings::shared();
+    ads::AdNetworks::shared().registerImobileSpot(
+        settings.imobilePublisherId(), settings.imobileMediaId(), settings.imobileSpotId());
     return true;
 }
 
@@ -30,28 +70,133 @@ void MyPageScene::initView() {
     menuLayer = app::MenuLayer::createWithParam(1);
     addChild(menuLayer, 7);
 
-    auto* header = engine::Sprite::create("header_top.png");
-    const engine::Size headerSize = header->contentSize();
-    header->setPosition(origin.x + visibleSize.width * 0.5f,
-                        visibleSize.height - headerSize.height / 2);
-    addChild(header, 1, kHeaderTag);
+    auto* bar = engine::Sprite::create("header_top.png");
+    const engine::Size headerSize = bar->contentSize();
+    bar->setPosition(origin.x + visibleSize.width * 0.5f,
+                     visibleSize.height - headerSize.height / 2);
+    addChild(bar, 1, kHeaderTag);
 
     auto* caption = engine::Sprite::create("text_bone_point.png");
     caption->setAnchorPoint({0, 0.5f});
     caption->setPosition(headerSize.width * 0.03f, headerSize.height * 0.825f);
-    header->addChild(caption);
+    bar->addChild(caption);
 
     pointBone = engine::Store::shared().getInt(app::keys::kPointBone, 0);
     auto* points = engine::Label::createWithBMFont("number_point_bone.fnt",
                                                    engine::stringFormat("%d", pointBone));
     points->setAnchorPoint({0, 0.5f});
     points->setPosition(headerSize.width * 0.26f, headerSize.height * 0.91f);
-    header->addChild(points, 0, kPointLabelTag);
+    bar->addChild(points, 0, kPointLabelTag);
 }
 
 void MyPageScene::onEnter() {
     engine::Layer::onEnter();
+    engine::log("MyPageScene:%s", "onEnter");
     bridges::GoogleAnalyticsTracker::sendScreen("MyPageScene");
+}
+
+void MyPageScene::update(float) {
+    auto* chara = getChildByTag<actors::Chara>(kCharaTag);
+    engine::Node* area = getChildByTag(kCharaTouchAreaTag);
+    if (chara && area)
+        area->setPosition(chara->getPos());
+}
+
+void MyPageScene::sePlay() {
+    app::sePlay();
+}
+
+engine::Sprite* MyPageScene::header() const {
+    return getChildByTag<engine::Sprite>(kHeaderTag);
+}
+
+engine::Sprite* MyPageScene::openCommonDialog() {
+    if (isDialog) {
+        engine::log("ダイアログ二重表示");
+        return nullptr;
+    }
+    menuLayer->setTouchFlag(false);
+    const app::DialogParts parts = app::openDialog(this, kDialogZ, kDialogTag);
+    isDialog = true;
+    return parts.board;
+}
+
+engine::Label* MyPageScene::addDialogText(engine::Node* board, const std::string& text, float size,
+                                          engine::Color3B color, engine::Vec2 position) {
+    auto* label = engine::Label::createWithSystemFont(text, kDialogFont, size);
+    label->setColor(color);
+    label->setPosition(position);
+    board->addChild(label);
+    return label;
+}
+
+void MyPageScene::closeCommonDialog() {
+    engine::WeakRef<MyPageScene> self(this);
+    app::closeDialog(getChildByTag(kDialogTag), [self] {
+        MyPageScene* scene = self.get();
+        if (!scene)
+            return;
+        scene->menuLayer->setTouchFlag(true);
+        scene->isDialog = false;
+    });
+}
+
+void MyPageScene::dialogClockoutClosed1() {
+    if (engine::Menu* menu = dialogMenu.get())
+        menu->setEnabled(false);
+    closeCommonDialog();
+}
+
+void MyPageScene::buttonCloseCallback(engine::Ref*) {
+    sePlay();
+    dialogClockoutClosed1();
+}
+
+void MyPageScene::showDialog(int mode, const std::string& text) {
+    engine::log("MyPageScene:%s", "showDialog");
+    if (isDialog) {
+        engine::log("ダイアログ二重表示");
+        return;
+    }
+    if (mode == 1 && !locationFlag) {
+        engine::log("ダイアログ非表示");
+        return;
+    }
+    engine::Sprite* board = openCommonDialog();
+    const engine::Size size = board->contentSize();
+    auto* label = engine::Label::createWithSystemFont(
+        text, kDialogFont, 50, {}, engine::TextHAlign::Left, engine::TextVAlign::Top);
+    label->setColor({0, 0, 0});
+    label->setPosition(size.width * 0.5f, size.height * 0.5f);
+    board->addChild(label);
+
+    auto* close = engine::MenuItemImage::create("button_close_off.png", "button_close_on.png",
+                                                [this](engine::Ref* s) { buttonCloseCallback(s); });
+    close->setPosition(size.width * 0.975f, size.height * 0.975f);
+    auto* menu = engine::Menu::createWith(close);
+    if (mode == 1) {
+        auto* toggle = engine::MenuItemToggle::create(
+            {engine::MenuItemImage::create("button_check_off.png", "button_check_off.png"),
+             engine::MenuItemImage::create("button_check_on.png", "button_check_on.png")},
+            [this](engine::Ref*) {
+                locationFlag = !locationFlag;
+                auto& store = engine::Store::shared();
+                store.setBool(app::keys::kInitLocationFlag, locationFlag);
+                store.flush();
+            });
+        toggle->setPosition(size.width * 0.5f, size.height * 0.2f);
+        menu->addChild(toggle);
+    }
+    menu->setPosition(0, 0);
+    board->addChild(menu);
+    dialogMenu = menu;
+}
+
+void MyPageScene::buttonHowToPlayCallback(engine::Ref*) {
+    if (!app::checkNetwork(true, "ネットワークを有効にして下さい"))
+        return;
+    bridges::WebView::openWebView(app::Settings::shared().howToPlay().c_str(), "公式サイト");
+    bridges::GoogleAnalyticsTracker::sendEvent("MyPageScene", "Button", "HowToPlay", 1);
 }
 
 }  // namespace mypage

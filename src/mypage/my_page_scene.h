@@ -1,30 +1,157 @@
 #pragma once
 
+#include <string>
+
 #include "app/menu_layer.h"
 #include "app/scene_frame.h"
+#include "bridges/picker_delegate.h"
+#include "bridges/social_delegate.h"
 #include "engine/label.h"
+#include "engine/menu.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
+#include "mypage/work_day.h"
 
 namespace mypage {
 
-// The main scene: the time card, the dog and its companions.
-class MyPageScene : public engine::Layer {
+// The main scene: the time card, the dog and its companions. One class spread over files by
+// concern: my_page_scene.cpp (creation, layout, the common dialog), attendance_panel.cpp (the
+// panel), attendance_count.cpp (the counts), attendance_dialogs.cpp (clock-in and day off),
+// alarm_setting.cpp (the host's alarm), clockout.cpp (confirmation, records, result),
+// time_correction.cpp (the picker), point_award.cpp (bone points and the tweet's answers).
+class MyPageScene : public engine::Layer,
+                    public bridges::PickerDelegate,
+                    public bridges::SocialDelegate {
   public:
+    // Children of the scene by tag.
+    static constexpr int kBackdropTag = 0;
+    static constexpr int kHeaderTag = 3;
+    static constexpr int kDialogTag = 4;
+    static constexpr int kResultDialogTag = 5;
+    static constexpr int kRestMenuTag = 17;
+    static constexpr int kAttendMenuTag = 18;
+    static constexpr int kClockoutMenuTag = 19;
+    static constexpr int kCharaTag = 7;
+    static constexpr int kCharaTouchAreaTag = 9;
+    // Children of the header by tag.
+    static constexpr int kPointLabelTag = 20;
+    static constexpr int kTimeLeftCaptionTag = 15;
+    static constexpr int kOvertimeCaptionTag = 16;
+
     static engine::Scene* createScene();
     std::string className() const override { return "MyPageScene"; }
     bool init();
     void initView();
     void onEnter() override;
+    // Keeps the dog's touch area on the dog.
+    void update(float dt) override;
 
-    app::MenuLayer* menuLayer = nullptr;
+    void sePlay();
+    // The message dialog: mode 0 plain, 1 the location notice with its check box, 2 network.
+    void showDialog(int mode, const std::string& text);
+    void buttonCloseCallback(engine::Ref* sender);
+    // Closes whichever dialog is on tag 4.
+    void dialogClockoutClosed1();
+    void buttonHowToPlayCallback(engine::Ref* sender);
+
+    // --- attendance panel
+    void rosterView();
+    int getRosterStartTime() const;
+    int getRosterEndTime() const;
+    void buttonRestCallback(engine::Ref* sender);
+    void buttonRestYesCallback(engine::Ref* sender);
+    void buttonRestNoCallback(engine::Ref* sender);
+    void buttonAttendCallback(engine::Ref* sender);
+    void buttonAttendYesCallback(engine::Ref* sender);
+    void buttonAttendCloseCallback(engine::Ref* sender);
+    void buttonAttendNoCallback(engine::Ref* sender);
+    // The counts, every second while clocked in: time left, then overtime.
+    void diffCountA(float dt);
+    void diffCountB(float dt);
+    void stopCounts();
+
+    // Hands the roster and today's record to the host's alarm service.
+    void alarmSetting(bool flag);
+
+    // --- clock-out
+    void buttonClockoutCallback(engine::Ref* sender);
+    void buttonClockoutYesCallback(engine::Ref* sender);
+    // The change-time button: opens the host's clock-out picker.
+    void buttonClockoutNoCallback(engine::Ref* sender);
+    void buttonClockoutTwitterCallback(engine::Ref* sender);
+    void buttonClockoutCloseCallback(engine::Ref* sender);
+    // Closes the result dialog and the confirmation beneath it.
+    void dialogClockoutClosed2();
+
+    void onSuccessPicker(int hour, int minute) override;
+    void onCancelPicker() override;
+    void onClosePicker(int hour, int minute) override;
+
+    // --- bone points
+    void getPointAnim();
+    void getPointBoneTwitter();
+    void onSuccessTwitter() override;
+    void onFailTwitter() override;
+    void onSuccessAuth() override;
+    void onFailAuth() override;
+
+    // The date the records of the last panel build belong to: today's or yesterday's.
+    Date currentWorkDay() const;
+
     engine::Size visibleSize;
+    int isRecord = 0;
+    int animType = 1;
+    int animTypeSave = 1;
+    bool dayFlag = true;
+    int nowMinutes = 0;
+    int endMinutes = 0;
+    int diffMinutes = 0;
+    engine::Label* countLabel = nullptr;
+    int todayYear = 0, todayMonth = 0, todayDay = 0, now_hh = 0, now_mm = 0;
+    int yesterdayYear = 0, yesterdayMonth = 0, yesterdayDay = 0, yesterdayHour = 0,
+        yesterdayMinute = 0;
+    engine::WeakRef<engine::Label> dialogLabel1, dialogLabel2, dialogLabel3;
+    bool locationFlag = true;
+    bool isDialog = false;
+    app::MenuLayer* menuLayer = nullptr;
+    engine::WeakRef<engine::Menu> dialogMenu;
+    int clockoutHH = 0, clockoutMM = 0;
+    engine::WeakRef<engine::Label> clockoutTimeLabel, overtimeLabel;
+    int overtimeMinutes = 0;
+    std::string tweetText;
     int pointBone = 0;
+    int addPoint = 0;
 
   private:
     template <typename T, typename... A>
     friend T* app::createLayer(A&&... args);
     MyPageScene() = default;
+
+    // The common dialog on tag 4: refused (null, logged) while one is open; otherwise the menu
+    // bar is switched off and the board returned, popping in.
+    engine::Sprite* openCommonDialog();
+    // Shrinks the tag-4 dialog away, then gives the menu bar back.
+    void closeCommonDialog();
+    // A system-font label on a dialog board.
+    static engine::Label* addDialogText(engine::Node* board, const std::string& text, float size,
+                                        engine::Color3B color, engine::Vec2 position);
+    engine::Sprite* header() const;
+    void addPanelButton(const char* normal, const char* pressed, float x, int tag,
+                        void (MyPageScene::*handler)(engine::Ref*));
+    // Removes what the last panel build added, so each build starts afresh.
+    void clearPanel();
+    // Adds a panel piece to the header at z 2.
+    void addPanelPiece(engine::Node* piece, int tag = engine::kNoTag);
+    void buildSetupNotice();
+    void startCount();
+    // Replaces the count label by an empty one in `font` at the count's place.
+    void makeCountLabel(const char* font);
+    void dialogMenuHide();
+    // The clock-out picker's answer: the offered time and its overtime.
+    void applyPickedTime(int hour, int minute);
+    void buildClockoutResult();
+    // Writes `pointBone` to the header and the store.
+    void storePoints();
 };
 
 }  // namespace mypage

@@ -1,0 +1,54 @@
+// Bone points on My Page: the celebration, the tweet reward and the answers of a tweet.
+#include "app/store_keys.h"
+#include "engine/log.h"
+#include "engine/store.h"
+#include "mypage/bone_award.h"
+#include "mypage/my_page_scene.h"
+
+namespace mypage {
+namespace {
+constexpr int kAwardZ = 9;
+constexpr const char* kAwardDelay = "pointAnimAfterTweet";
+}  // namespace
+
+void MyPageScene::storePoints() {
+    if (auto* label = header()->getChildByTag<engine::Label>(kPointLabelTag))
+        label->setString(engine::stringFormat("%d", pointBone));
+    auto& store = engine::Store::shared();
+    store.setInt(app::keys::kPointBone, pointBone);
+    store.flush();
+}
+
+void MyPageScene::getPointAnim() {
+    engine::log("MyPageScene:%s", "getPointAnim");
+    playBoneAward(this, addPoint, {kAwardZ, kPointLabelTag, menuLayer, nullptr});
+}
+
+void MyPageScene::getPointBoneTwitter() {
+    engine::log("MyPageScene:%s", "getPointBoneTwitter");
+    addPoint = tweetReward(engine::Store::shared().getInt(
+        app::keys::pointRangeTwitter(1), app::keys::defaults::pointRangeTwitter(1)));
+    pointBone += addPoint;
+    storePoints();
+}
+
+void MyPageScene::onSuccessTwitter() {
+    engine::log("MyPageScene:%s", "onSuccessTwitter");
+    dialogClockoutClosed2();
+    getPointBoneTwitter();
+    scheduleOnce([this](float) { getPointAnim(); }, kAwardDelay, 0.5f);
+}
+
+void MyPageScene::onFailTwitter() {
+    engine::log("MyPageScene:%s", "onFailTwitter");
+}
+
+void MyPageScene::onSuccessAuth() {
+    engine::log("MyPageScene:%s", "onSuccessAuth");
+}
+
+void MyPageScene::onFailAuth() {
+    engine::log("MyPageScene:%s", "onFailAuth");
+}
+
+}  // namespace mypage
