@@ -56,11 +56,29 @@ void AdNetworks::createNendInterstitial(const std::string& apiKey, const std::st
 
 void AdNetworks::openNendBanner(const std::string& apiKey, const std::string& spotId, float x,
                                 float y) {
-    record({AdKind::Banner,
-            {apiKey, spotId},
-            x,
-            y,
-            allOf(apiKey, 40, isLowerHex) && isDigits(spotId, 6)});
+    const bool wellFormed = allOf(apiKey, 40, isLowerHex) && isDigits(spotId, 6);
+    record({AdKind::Banner, {apiKey, spotId}, x, y, wellFormed});
+    banners_.push_back({apiKey, spotId, x, y, density_, wellFormed});
+}
+
+void AdNetworks::setDisplayDensity(float density) {
+    // A density no device has would size views to nothing or to beyond any screen.
+    if (!(density > 0 && density <= 10)) {
+        engine::log("ads: display density %g ignored", static_cast<double>(density));
+        return;
+    }
+    density_ = density;
+}
+
+void AdNetworks::reset() {
+    requests_.clear();
+    banners_.clear();
+    density_ = kDefaultDensity;
+}
+
+engine::Rect BannerView::frameRect(float frameHeight) const {
+    const engine::Size size = pixelSize();
+    return {x, frameHeight - y, size.width, size.height};
 }
 
 void AdNetworks::registerImobileSpot(const std::string& publisherId, const std::string& mediaId,

@@ -1,0 +1,37 @@
+#include "app/store_keys.h"
+#include "collection/album_scene.h"
+#include "engine/log.h"
+#include "engine/store.h"
+#include "mypage/bone_award.h"
+
+namespace collection {
+namespace {
+constexpr int kTweetRange = 3;  // the album's range key
+constexpr float kCelebrationDelay = 0.5f;
+}  // namespace
+
+void AlbumScene::onSuccessTwitter() {
+    engine::log("AlbumScene:onSuccessTwitter");
+    getPointBone();
+    scheduleOnce([this](float) { getPointAnim(); }, "getPointAnim", kCelebrationDelay);
+}
+
+void AlbumScene::getPointBone() {
+    auto& store = engine::Store::shared();
+    const int range = store.getInt(app::keys::pointRangeTwitter(kTweetRange),
+                                   app::keys::defaults::pointRangeTwitter(kTweetRange));
+    addPoint = mypage::tweetReward(range);
+    // Stored before the celebration starts, so leaving the scene during it keeps the points.
+    store.setInt(app::keys::kPointBone, store.getInt(app::keys::kPointBone, 0) + addPoint);
+    store.flush();
+}
+
+void AlbumScene::getPointAnim() {
+    mypage::BoneAwardStyle style;
+    style.z = kAwardZ;
+    style.labelTag = kAwardLabelTag;
+    style.menuLayer = menuLayer_;
+    mypage::playBoneAward(this, addPoint, style);
+}
+
+}  // namespace collection
