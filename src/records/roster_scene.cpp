@@ -145,7 +145,9 @@ bool RosterScene::todayClockedOut() const {
 
 void RosterScene::setPageMenusEnabled(bool enabled) {
     mainMenu_->setEnabled(enabled);
-    for (engine::Menu* pager : pagerMenus_) pager->setEnabled(enabled);
+    for (const auto& pager : pagerMenus_)
+        if (engine::Menu* menu = pager.get())
+            menu->setEnabled(enabled);
 }
 
 void RosterScene::buttonTagDefaultCallback(engine::Ref*) {

@@ -137,7 +137,8 @@ class RosterScene : public engine::Layer,
     engine::Menu* mainMenu_ = nullptr;
     engine::MenuItemImage* tabDefault_ = nullptr;
     engine::MenuItemImage* tabOvertime_ = nullptr;
-    std::vector<engine::Menu*> pagerMenus_;
+    // On the table board; gone with it when the statistics are shown.
+    std::vector<engine::WeakRef<engine::Menu>> pagerMenus_;
     engine::Node* alartLayer_ = nullptr;
     engine::Menu* alartCloseMenu_ = nullptr;
     engine::Node* ifLayer_ = nullptr;

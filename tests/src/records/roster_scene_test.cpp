@@ -208,6 +208,12 @@ TEST_F(RecordsRosterScene, StatisticsTabShowsAveragesBesideThePageFigures) {
               (std::vector<std::string>{"8:20", "2:05", "66:40", "10:05", "-----", "143:25"}));
     EXPECT_NE(h().findMenuItem("button_tag_overtime_on.png"), nullptr);
 
+    // The table board's pagers went with it; the dialogs still switch the page's menus.
+    openIf();
+    ASSERT_TRUE(h().tapNode(h().findMenuItem("button_close_off.png")));
+    h().advance(1.0);
+    EXPECT_NE(h().findMenuItem("button_if_off.png"), nullptr);
+
     ASSERT_TRUE(h().tapNode(h().findMenuItem("button_tag_default_off.png")));
     board = dynamic_cast<engine::Sprite*>(scene->getChildByTag(RosterScene::kTagBoard));
     EXPECT_EQ(board->textureFile(), "board_roster_default.png");
