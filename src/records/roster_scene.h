@@ -80,18 +80,12 @@ class RosterScene : public engine::Layer,
 
     // --- what the scene shows, for its callers and tests
     int page() const { return mPage; }
-    int pastMonth() const { return pastMonth_; }
     int thisYear() const { return this_year; }
     int thisMonth() const { return this_month; }
     int monthDay() const { return month_day; }
-    int overtimeThisMonth() const { return month_.overtimeSum; }
-    int overtimeThisYear() const { return overtime_thisYear; }
-    int overtimeTotal() const { return overtime_total; }
     bool tableShown() const { return tab_; }
     const std::string& tweetText() const { return tweetText_; }
     const std::vector<TimeConfig>& timeConfigs() const { return _timeConfigs; }
-    const std::vector<WageConfig>& wageConfigs() const { return _wageConfigs; }
-    const OvertimeStatistics& statistics() const { return statistics_; }
     app::MenuLayer* menuLayer() const { return menuLayer_; }
     engine::TableView* tableView() const { return tableView_.get(); }
     engine::Node* board() const { return board_.get(); }

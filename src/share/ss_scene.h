@@ -57,7 +57,6 @@ class SSScene : public engine::Layer,
     int thisYear() const { return this_year; }
     int thisMonth() const { return this_month; }
     int monthDay() const { return month_day; }
-    int overtimeThisMonth() const { return month_.overtimeSum; }
     const std::string& message() const { return twMsg; }
     int tapCount() const { return tapCount_; }
     int lastAward() const { return addPoint; }
