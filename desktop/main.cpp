@@ -1,33 +1,28 @@
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <variant>
+#include <vector>
 
+#include "command_line.h"
+#include "headless.h"
 #include "version.h"
-
-namespace {
-void printUsage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: pomuta [--help] [--version]\n"
-                 "\n"
-                 "The desktop runner of the Pomuta time card. The window and the headless\n"
-                 "script runner are not part of this build yet; this program only prints\n"
-                 "its usage.\n");
-}
-}  // namespace
+#include "window.h"
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("pomuta %s\n", app::versionString());
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--help") == 0) {
-            printUsage(stdout);
-            return 0;
-        }
-        std::fprintf(stderr, "pomuta: unknown option '%s'\n", argv[i]);
-        printUsage(stderr);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const auto parsed = desktop::parseCommandLine(args);
+    if (const auto* error = std::get_if<std::string>(&parsed)) {
+        std::fprintf(stderr, "pomuta: %s (see --help)\n", error->c_str());
         return 2;
     }
-    printUsage(stdout);
-    return 0;
+    const auto& line = std::get<desktop::CommandLine>(parsed);
+    if (line.help) {
+        std::fputs(desktop::usageText().c_str(), stdout);
+        return 0;
+    }
+    if (line.version) {
+        std::printf("pomuta %s\n", app::versionString());
+        return 0;
+    }
+    return line.headless ? desktop::runHeadless(line) : desktop::runWindow(line);
 }

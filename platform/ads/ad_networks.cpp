@@ -74,6 +74,9 @@ void AdNetworks::reset() {
     requests_.clear();
     banners_.clear();
     density_ = kDefaultDensity;
+    registeredSpots_.clear();
+    spotOnScreen_ = false;
+    spotOnScreenId_.clear();
 }
 
 engine::Rect BannerView::frameRect(float frameHeight) const {
@@ -83,15 +86,24 @@ engine::Rect BannerView::frameRect(float frameHeight) const {
 
 void AdNetworks::registerImobileSpot(const std::string& publisherId, const std::string& mediaId,
                                      const std::string& spotId) {
-    record({AdKind::Registration,
-            {publisherId, mediaId, spotId},
-            0,
-            0,
-            isDigits(publisherId, 5) && isDigits(mediaId, 6) && isDigits(spotId, 6)});
+    const bool wellFormed = isDigits(publisherId, 5) && isDigits(mediaId, 6) && isDigits(spotId, 6);
+    record({AdKind::Registration, {publisherId, mediaId, spotId}, 0, 0, wellFormed});
+    if (wellFormed && std::find(registeredSpots_.begin(), registeredSpots_.end(), spotId) ==
+                          registeredSpots_.end())
+        registeredSpots_.push_back(spotId);
 }
 
 void AdNetworks::showImobileSpot(const std::string& spotId) {
     record({AdKind::Spot, {spotId}, 0, 0, isDigits(spotId, 6)});
+    if (std::find(registeredSpots_.begin(), registeredSpots_.end(), spotId) ==
+        registeredSpots_.end()) {
+        engine::log("ads: full-screen spot shown before it was registered");
+        return;
+    }
+    if (spotOnScreen_)
+        return;
+    spotOnScreen_ = true;
+    spotOnScreenId_ = spotId;
 }
 
 int AdNetworks::count(AdKind kind) const {

@@ -50,10 +50,18 @@ class AdNetworks {
     // Nend: creates a banner view at a position. The view stays on the screen, above every
     // scene, for the rest of the process: the app never hides or releases it.
     void openNendBanner(const std::string& apiKey, const std::string& spotId, float x, float y);
-    // i-mobile: the full-screen spot registered with (publisher, media, spot) ids, then shown.
+    // i-mobile: the full-screen spot registered with (publisher, media, spot) ids, then shown by
+    // its spot id. A spot that was never registered is recorded but not shown.
     void registerImobileSpot(const std::string& publisherId, const std::string& mediaId,
                              const std::string& spotId);
     void showImobileSpot(const std::string& spotId);
+
+    // The full-screen card of a shown spot stays up until dismissed; a second show while one is
+    // up is recorded and changes nothing on screen. The window paints the card and dismisses it
+    // on a click (spot_painter.h).
+    bool spotOnScreen() const { return spotOnScreen_; }
+    const std::string& spotOnScreenId() const { return spotOnScreenId_; }
+    void dismissSpot() { spotOnScreen_ = false; }
 
     // The display density the networks' modules read from the device (the host reports the same
     // one); it sizes banner views made from now on.
@@ -66,7 +74,8 @@ class AdNetworks {
     const std::vector<AdRequest>& requests() const { return requests_; }
     int count(AdKind kind) const;
     const AdRequest* last(AdKind kind) const;
-    // Requests and banner views forgotten, the display density back to its default.
+    // Requests, banner views, the registration and the card forgotten, the display density back
+    // to its default.
     void reset();
 
     // "interstitial", "banner", "registration", "spot".
@@ -75,6 +84,9 @@ class AdNetworks {
   private:
     void record(AdRequest r);
     std::vector<AdRequest> requests_;
+    std::vector<std::string> registeredSpots_;
+    bool spotOnScreen_ = false;
+    std::string spotOnScreenId_;
     std::vector<BannerView> banners_;
     float density_ = kDefaultDensity;
 };

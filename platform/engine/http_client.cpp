@@ -169,6 +169,7 @@ void HttpClient::send(HttpRequest request) {
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(transfer));
+        ++active_;
     }
     wake_.notify_one();
 }
@@ -219,7 +220,9 @@ void HttpClient::workerLoop(Worker& worker) {
             if (stopping_)
                 return;
             done_.push_back(std::move(*outcome));
+            --active_;
         }
+        idle_.notify_all();
         MainQueue::shared().post([this] { deliverCompleted(); });
     }
 }
@@ -327,6 +330,11 @@ std::optional<HttpClient::Outcome> HttpClient::perform(Worker& worker, const Tra
     return outcome;
 }
 
+bool HttpClient::waitUntilIdle(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return idle_.wait_for(lock, limit, [this] { return active_ == 0; });
+}
+
 void HttpClient::deliverCompleted() {
     std::vector<Outcome> batch;
     {
@@ -375,8 +383,10 @@ void HttpClient::shutdown() {
     {
         std::lock_guard lock(mutex_);
         done_.clear();
+        active_ = 0;
         stopping_ = false;
     }
+    idle_.notify_all();
     // Callbacks may own objects whose destructors send again; let them see a consistent client.
     auto dropped = std::move(pending_);
     pending_.clear();

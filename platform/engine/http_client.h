@@ -67,6 +67,11 @@ class HttpClient {
 
     // Requests sent whose callback has neither run nor been dropped.
     size_t pendingCount() const { return pending_.size(); }
+    // Blocks until no transfer is queued or running (each finished one waits in the main queue
+    // for its callback), or until `limit` has passed; false then. The headless runner calls it
+    // before each frame so that replies arrive one frame after their request, however fast the
+    // frames run.
+    bool waitUntilIdle(std::chrono::milliseconds limit);
 
     void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total);
     std::chrono::milliseconds connectTimeout() const { return connectTimeout_; }
@@ -126,6 +131,9 @@ class HttpClient {
     std::atomic<bool> stopping_{false};
     std::deque<Transfer> queue_;
     std::vector<Outcome> done_;
+    // Transfers queued or being performed; guarded by mutex_.
+    size_t active_ = 0;
+    std::condition_variable idle_;
 };
 
 // The URL with the values of secret query parameters (APPID, key, apikey, api_key, in any

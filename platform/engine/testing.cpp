@@ -9,6 +9,7 @@
 #include "engine/director.h"
 #include "engine/event.h"
 #include "engine/files.h"
+#include "engine/finders.h"
 #include "engine/http_client.h"
 #include "engine/image_info.h"
 #include "engine/label.h"
@@ -98,29 +99,8 @@ Node* Harness::mainLayer() const {
     return s ? s->mainLayer() : nullptr;
 }
 
-namespace {
-void collect(Node* n, std::vector<Node*>& out) {
-    const auto& kids = n->children();
-    size_t i = 0;
-    for (; i < kids.size() && kids[i]->localZOrder() < 0; ++i) collect(kids[i], out);
-    out.push_back(n);
-    for (; i < kids.size(); ++i) collect(kids[i], out);
-}
-}  // namespace
-
-std::vector<Node*> nodesInDrawOrder(Node* root) {
-    std::vector<Node*> out;
-    if (root)
-        collect(root, out);
-    return out;
-}
-
 std::vector<Label*> Harness::labels() const {
-    std::vector<Label*> out;
-    for (Node* n : nodesInDrawOrder(scene()))
-        if (auto* l = dynamic_cast<Label*>(n); l && l->isVisibleInTree())
-            out.push_back(l);
-    return out;
+    return visibleLabels(scene());
 }
 
 Label* Harness::findLabel(const std::string& text) const {
@@ -140,26 +120,12 @@ Sprite* Harness::findSprite(const std::string& file) const {
 }
 
 MenuItem* Harness::findMenuItem(const std::string& normalFile) const {
-    MenuItem* found = nullptr;
-    for (Node* n : nodesInDrawOrder(scene())) {
-        auto* item = dynamic_cast<MenuItem*>(n);
-        auto* menu = item ? dynamic_cast<Menu*>(item->parent()) : nullptr;
-        if (!menu || !menu->isEnabled() || !item->isEnabled() || !item->isVisibleInTree())
-            continue;
-        if (item->normalImageFile() == normalFile)
-            found = item;
-    }
-    return found;
+    const auto items = activeMenuItems(scene(), normalFile);
+    return items.empty() ? nullptr : items.back();
 }
 
 Node* Harness::nodeByTags(const std::vector<int>& tags) const {
-    Node* n = mainLayer();
-    for (int t : tags) {
-        if (!n)
-            return nullptr;
-        n = n->getChildByTag(t);
-    }
-    return n;
+    return engine::nodeByTags(mainLayer(), tags);
 }
 
 const std::vector<std::string>& Harness::logLines() const {

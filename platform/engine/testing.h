@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/finders.h"
 #include "engine/geometry.h"
 #include "engine/node.h"
 
@@ -55,7 +56,7 @@ class Harness {
     bool logged(const std::string& fragment) const;
 };
 
-// Every node under `root` in draw order.
-std::vector<Node*> nodesInDrawOrder(Node* root);
+// The finders live in the engine now; tests keep calling them from here.
+using engine::nodesInDrawOrder;
 
 }  // namespace engine::testing

@@ -19,7 +19,8 @@ SkeletonAnimation* SkeletonAnimation::create(const std::string& jsonFile,
     if (node->data_) {
         const engine::Size size = node->data_->size;
         node->setContentSize({size.width * node->scale_, size.height * node->scale_});
-        node->setAnchorPoint({node->data_->origin.x / size.width, node->data_->origin.y / size.height});
+        node->setAnchorPoint(
+            {node->data_->origin.x / size.width, node->data_->origin.y / size.height});
     } else {
         node->setContentSize(engine::kPlaceholderSize);
         node->setAnchorPoint({0.5f, 0.5f});

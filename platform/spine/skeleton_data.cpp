@@ -94,7 +94,8 @@ bool parseSkeletonJson(const std::string& text, SkeletonData& data, std::string&
     data.size = {w, h};
     data.origin = {w / 2, 0};
     if (const auto o = s.find("origin"); o != s.end()) {
-        const auto* a = o->second.is<picojson::array>() ? &o->second.get<picojson::array>() : nullptr;
+        const auto* a =
+            o->second.is<picojson::array>() ? &o->second.get<picojson::array>() : nullptr;
         if (!a || a->size() != 2 || !readNumber((*a)[0], data.origin.x) ||
             !readNumber((*a)[1], data.origin.y)) {
             error = "skeleton origin is not [x, y]";
@@ -154,8 +155,7 @@ const engine::Rect* SkeletonData::region(const std::string& name) const {
 std::optional<SkeletonData> parseSkeleton(const std::string& jsonText, const std::string& atlasText,
                                           const std::string& atlasName, std::string& error) {
     SkeletonData data;
-    if (!parseSkeletonJson(jsonText, data, error) ||
-        !parseAtlas(atlasText, atlasName, data, error))
+    if (!parseSkeletonJson(jsonText, data, error) || !parseAtlas(atlasText, atlasName, data, error))
         return std::nullopt;
     for (const auto& [name, anim] : data.animations)
         for (const auto& frame : anim.frames)
@@ -168,9 +168,9 @@ std::optional<SkeletonData> parseSkeleton(const std::string& jsonText, const std
     if (data.setupRegion.empty() || !data.region(data.setupRegion)) {
         data.setupRegion.clear();
         if (!data.animations.empty()) {
-            const auto first = std::min_element(
-                data.animations.begin(), data.animations.end(),
-                [](const auto& a, const auto& b) { return a.first < b.first; });
+            const auto first =
+                std::min_element(data.animations.begin(), data.animations.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
             data.setupRegion = first->second.frames.front();
         }
     }

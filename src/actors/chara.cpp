@@ -20,9 +20,9 @@ constexpr unsigned kRepeatCount = 32767;
 constexpr float kFirstDelay = 0.1f;
 
 constexpr const char* kRoutineKeys[] = {
-    "charaAnimWalk",    "charaAnimStop",     "charaAnimRun0",       "charaAnimRun1",
-    "charaAnimRun2",    "charaAnimFly1",     "charaAnimFly2",       "animationPomuta2",
-    "animationPomuta4", "animationPomuta10", "animationPomuta15",   "animationPomuta18_1",
+    "charaAnimWalk",      "charaAnimStop",     "charaAnimRun0",     "charaAnimRun1",
+    "charaAnimRun2",      "charaAnimFly1",     "charaAnimFly2",     "animationPomuta2",
+    "animationPomuta4",   "animationPomuta10", "animationPomuta15", "animationPomuta18_1",
     "animationPomuta18_2"};
 
 engine::Size visible() {
@@ -36,7 +36,11 @@ uint32_t nextRandom() {
 }  // namespace
 
 Chara::Chara(CharaType look, int animType, int direction, float x, float y)
-    : _charaType(look), _animType(animType), _direction(direction), _posX(x), _posY(y),
+    : _charaType(look),
+      _animType(animType),
+      _direction(direction),
+      _posX(x),
+      _posY(y),
       _pos(x, y) {}
 
 Chara* Chara::create(CharaType look, int animType, int direction, int x, int y) {
@@ -246,9 +250,8 @@ void Chara::charaAnimRun2(float) {
 void Chara::charaAnimFly1(float) {
     removeChildByTag(kTagMoving, true);
     const engine::Size size = visible();
-    auto* flyer =
-        addSkeleton(false, name_anim.c_str(), false, {0.15f * size.width, 0.4f * size.height},
-                    kTagMoving);
+    auto* flyer = addSkeleton(false, name_anim.c_str(), false,
+                              {0.15f * size.width, 0.4f * size.height}, kTagMoving);
     const float y = flightTableY(nextRandom());
     aimFrom(flyer->position(), {1.35f * size.width, size.height * y});
     runOnce(&Chara::charaAnimFly2, "charaAnimFly2", stepTime + 1.0f);
@@ -257,9 +260,8 @@ void Chara::charaAnimFly1(float) {
 void Chara::charaAnimFly2(float) {
     removeChildByTag(kTagMoving, true);
     const engine::Size size = visible();
-    auto* flyer =
-        addSkeleton(true, name_anim_2.c_str(), false, {0.95f * size.width, 0.4f * size.height},
-                    kTagMoving);
+    auto* flyer = addSkeleton(true, name_anim_2.c_str(), false,
+                              {0.95f * size.width, 0.4f * size.height}, kTagMoving);
     const float y = flightTableY(nextRandom());
     aimFrom(flyer->position(), {-0.25f * size.width, size.height * y});
     runOnce(&Chara::charaAnimFly1, "charaAnimFly1", stepTime + 1.0f);

@@ -35,15 +35,14 @@ bool Weather::init2() {
         return true;
     const float ox = visibleOrigin.x, oy = visibleOrigin.y;
     // The typhoon's picture is centred on the visible area; the others on the window's middle.
-    const float pictureY = weatherType == WeatherTyphoon ? oy + 0.5f * winSize.height
-                                                         : 0.5f * winSize.height;
+    const float pictureY =
+        weatherType == WeatherTyphoon ? oy + 0.5f * winSize.height : 0.5f * winSize.height;
     auto* picture = engine::Sprite::create(weatherPicture(weatherType));
     picture->setPosition(ox + 0.5f * winSize.width, pictureY);
     addChild(picture);
     for (const auto& name : weatherSkeletons(weatherType)) {
-        auto* skeleton =
-            spine::SkeletonAnimation::create(weatherSkeletonJson(weatherType, name),
-                                             weatherSkeletonAtlas(weatherType, name), 1.0f);
+        auto* skeleton = spine::SkeletonAnimation::create(
+            weatherSkeletonJson(weatherType, name), weatherSkeletonAtlas(weatherType, name), 1.0f);
         skeleton->setPosition(ox + 0.5f * winSize.width, oy + 0.5f * winSize.height);
         skeleton->setAnimation(0, name, true);
         addChild(skeleton);

@@ -61,8 +61,8 @@ std::string weatherSkeletonJson(WeatherType kind, const std::string& name) {
 }
 
 std::string weatherSkeletonAtlas(WeatherType kind, const std::string& name) {
-    return engine::stringFormat("bg_anim/%s/%s/%s.atlas", weatherFolder(kind).c_str(),
-                                name.c_str(), name.c_str());
+    return engine::stringFormat("bg_anim/%s/%s/%s.atlas", weatherFolder(kind).c_str(), name.c_str(),
+                                name.c_str());
 }
 
 std::string weatherOverlay(WeatherType kind) {

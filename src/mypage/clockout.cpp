@@ -187,8 +187,8 @@ void MyPageScene::dialogClockoutClosed2() {
             return;
         if (engine::Node* menu = scene->getChildByTag(kClockoutMenuTag))
             menu->setVisible(false);
-        scene->menuLayer->setTouchFlag(true);
         scene->isDialog = false;
+        scene->giveMenuBarBack();
     });
     dialogClockoutClosed1();
 }

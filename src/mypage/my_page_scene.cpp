@@ -136,8 +136,8 @@ void MyPageScene::closeCommonDialog() {
         MyPageScene* scene = self.get();
         if (!scene)
             return;
-        scene->menuLayer->setTouchFlag(true);
         scene->isDialog = false;
+        scene->giveMenuBarBack();
     });
 }
 

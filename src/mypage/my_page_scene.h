@@ -121,6 +121,8 @@ class MyPageScene : public engine::Layer,
     std::string tweetText;
     int pointBone = 0;
     int addPoint = 0;
+    // Celebrations still running; the menu bar stays off until the last one ends.
+    int awardsRunning = 0;
 
   private:
     template <typename T, typename... A>
@@ -150,6 +152,8 @@ class MyPageScene : public engine::Layer,
     // The clock-out picker's answer: the offered time and its overtime.
     void applyPickedTime(int hour, int minute);
     void buildClockoutResult();
+    // The menu bar's touches on again when no dialog is open and no celebration runs.
+    void giveMenuBarBack();
     // Writes `pointBone` to the header and the store.
     void storePoints();
 };

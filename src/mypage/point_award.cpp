@@ -21,7 +21,22 @@ void MyPageScene::storePoints() {
 
 void MyPageScene::getPointAnim() {
     engine::log("MyPageScene:%s", "getPointAnim");
-    playBoneAward(this, addPoint, {kAwardZ, kPointLabelTag, menuLayer, nullptr});
+    // The scene keeps the menu bar itself: a celebration may end while a dialog is still open,
+    // and a dialog may close while a celebration runs; the bar comes back when neither is left.
+    ++awardsRunning;
+    menuLayer->setTouchFlag(false);
+    engine::WeakRef<MyPageScene> self(this);
+    playBoneAward(this, addPoint, {kAwardZ, kPointLabelTag, nullptr, [self] {
+                                       MyPageScene* scene = self.get();
+                                       if (!scene)
+                                           return;
+                                       --scene->awardsRunning;
+                                       scene->giveMenuBarBack();
+                                   }});
+}
+
+void MyPageScene::giveMenuBarBack() {
+    menuLayer->setTouchFlag(!isDialog && awardsRunning == 0);
 }
 
 void MyPageScene::getPointBoneTwitter() {

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "services/config_document.h"
@@ -157,6 +158,17 @@ class ServicesTest : public ::testing::Test {
     std::vector<std::string> logLines() const {
         std::lock_guard lock(logMutex_);
         return log_;
+    }
+
+    // The server logs a request after it has answered, so the line may trail the reply.
+    std::vector<std::string> logLinesOnceThereAre(std::size_t count) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto lines = logLines();
+        while (lines.size() < count && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            lines = logLines();
+        }
+        return lines;
     }
 
     // The log outlives the server, whose last requests may still be logging while it stops.
@@ -603,7 +615,7 @@ TEST_F(ServicesTest, EachRequestLogsOneLineWithTheKeyMasked) {
     getStatus(paths::kDate);
     getStatus(weatherQuery("35.681200", "139.767100"));
     postStatus(paths::kTalkSelect, "number=x");
-    const auto lines = logLines();
+    const auto lines = logLinesOnceThereAre(before + 3);
     ASSERT_EQ(lines.size(), before + 3);
     EXPECT_EQ(lines[before], "pomuta-services: GET /pomuta/date.php 200");
     EXPECT_EQ(lines[before + 1],

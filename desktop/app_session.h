@@ -1,0 +1,96 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/geometry.h"
+#include "engine/message_box.h"
+
+namespace app {
+class AppDelegate;
+}
+namespace engine {
+class AudioOutput;
+}
+namespace services {
+class Server;
+}
+
+namespace desktop {
+
+// The app as one process would run it, on one data directory: the store and settings of that
+// directory, the embedded stand-in services when the settings ask for them, and launches of the
+// app delegate. What belongs to the runner rather than to the app (the clock, the random queue,
+// the services and their switches, the host's automatic answers) carries on across restart().
+class AppSession {
+  public:
+    struct Options {
+        std::string dataDir;  // empty: the user's data directory
+        engine::Size frame{720, 1280};
+        // Command-line overrides of the server settings; empty keeps the settings' value.
+        std::string contentServer;
+        std::string weatherService;
+        // Send the services' request lines to standard error (the window); headless they are
+        // dropped, as are the app's log lines on standard error.
+        bool echoLogs = false;
+        // Headless: before each frame, wait for network transfers in flight, so that a reply
+        // always arrives on the frame after its request however fast frames run.
+        bool settleNetwork = false;
+    };
+
+    explicit AppSession(Options options);
+    ~AppSession();
+    AppSession(const AppSession&) = delete;
+    AppSession& operator=(const AppSession&) = delete;
+
+    // Opens the data directory's store and settings, applies the overrides and starts the
+    // embedded services if needed. False with a one-line reason when that cannot be done.
+    bool prepare(std::string& error);
+    const std::string& dataDir() const { return dataDir_; }
+
+    void setFrameSize(engine::Size pixels) { options_.frame = pixels; }
+    engine::Size frameSize() const { return options_.frame; }
+
+    // Runs the app's launch sequence; the title scene is then running.
+    void launch();
+    // Ends this launch as a process exit would (scenes torn down, the store flushed and closed)
+    // and launches again on the same data directory.
+    void restart();
+    bool launched() const { return delegate_ != nullptr; }
+
+    static constexpr float kFrame = 1.0f / 60;
+    // One frame of `dt`; in the background the frame loop is stopped and only the clock moves.
+    void frame(float dt = kFrame);
+    // Frames of 1/60 s until `seconds` have passed (a shorter last frame if needed).
+    void advance(double seconds);
+
+    // False when the app is in that state already.
+    bool enterBackground();
+    bool enterForeground();
+    bool inBackground() const { return background_; }
+    bool ended() const;
+
+    // The embedded services; null when both servers were given.
+    services::Server* services() const { return server_.get(); }
+
+    // Where sounds become audible and message boxes are shown (the window); both are kept
+    // across restarts.
+    void setAudioOutput(engine::AudioOutput* output);
+    void setMessagePresenter(std::function<void(const engine::MessageBoxRecord&)> presenter);
+
+  private:
+    bool applySettings(std::string& error);
+    void resetLaunchState();
+
+    Options options_;
+    std::string dataDir_;
+    std::unique_ptr<services::Server> server_;
+    std::unique_ptr<app::AppDelegate> delegate_;
+    engine::AudioOutput* audioOutput_ = nullptr;
+    std::function<void(const engine::MessageBoxRecord&)> presenter_;
+    bool background_ = false;
+};
+
+}  // namespace desktop

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/geometry.h"
+#include "script.h"
+
+namespace desktop {
+
+// What `pomuta` was asked to do.
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::string script;   // with --headless; "-" reads standard input
+    std::string dataDir;  // empty: the user's data directory
+    std::optional<engine::Size> frame;
+    std::string contentServer;  // empty: the settings' value (the embedded services by default)
+    std::string weatherServer;
+    // The window's virtual clock: where it starts and how much faster than real time it runs.
+    std::optional<LocalDateTime> now;
+    std::optional<double> timeScale;
+};
+
+// The arguments after the program name (`--name value` or `--name=value`); an error text for an
+// unknown option, a missing or bad value, or options that do not go together.
+std::variant<CommandLine, std::string> parseCommandLine(const std::vector<std::string>& args);
+
+std::string usageText();
+
+}  // namespace desktop

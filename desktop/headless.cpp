@@ -1,0 +1,63 @@
+#include "headless.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "app_session.h"
+#include "script_parser.h"
+#include "script_runner.h"
+
+namespace desktop {
+namespace {
+std::optional<std::string> readScript(const std::string& name) {
+    if (name == "-")
+        return std::string(std::istreambuf_iterator<char>(std::cin), {});
+    std::ifstream in(name, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    if (in.bad())
+        return std::nullopt;
+    return text;
+}
+
+int parseFailure(const std::string& name, const ParseError& e) {
+    std::fprintf(stderr, "pomuta: %s:%d: %s\n", name == "-" ? "<stdin>" : name.c_str(), e.line,
+                 e.message.c_str());
+    return 2;
+}
+}  // namespace
+
+int runHeadless(const CommandLine& line) {
+    const auto text = readScript(line.script);
+    if (!text) {
+        std::fprintf(stderr, "pomuta: cannot read the script %s\n", line.script.c_str());
+        return 2;
+    }
+    auto parsed = parseScript(*text);
+    if (const auto* error = std::get_if<ParseError>(&parsed))
+        return parseFailure(line.script, *error);
+    const Script& script = std::get<Script>(parsed);
+    if (const auto problem = ScriptRunner::check(script))
+        return parseFailure(line.script, *problem);
+
+    AppSession::Options options;
+    options.dataDir = line.dataDir;
+    if (line.frame)
+        options.frame = *line.frame;
+    options.contentServer = line.contentServer;
+    options.weatherService = line.weatherServer;
+    options.settleNetwork = true;
+    AppSession session(options);
+    std::string error;
+    if (!session.prepare(error)) {
+        std::fprintf(stderr, "pomuta: %s\n", error.c_str());
+        return 1;
+    }
+    return ScriptRunner(session, std::cout).run(script);
+}
+
+}  // namespace desktop

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ads/ad_networks.h"
+#include "engine/audio.h"
+#include "engine/store.h"
+
+namespace desktop {
+
+// One command of a runner script (the language of scripting.md), checked and converted by the
+// parser so that running it needs no more text handling. The runner tells the groups apart by
+// their order here: setting up, then acting (the dumps last of them), then expecting.
+enum class Op {
+    // setting up
+    Tz,
+    Now,
+    Frame,
+    Set,
+    Random,
+    NetworkUp,
+    NetworkDown,
+    ServiceConfig,
+    ServiceWeather,
+    ServiceTalkCount,
+    ServiceTalk,
+    ServiceTalkDefault,
+    ServiceFail,
+    ServiceOk,
+    ServiceRaw,
+    HostAutoLocation,
+    HostAutoLocationOff,
+    HostAutoDensity,
+    HostAutoDensityOff,
+    Launch,
+    // acting
+    Advance,
+    Tap,
+    TapImage,
+    TapTag,
+    TapCell,
+    KeyBack,
+    Background,
+    Foreground,
+    Restart,
+    HostPicker,
+    HostPickerCancel,
+    HostLocation,
+    HostLocationCancel,
+    HostTweet,
+    HostAuth,
+    HostDensity,
+    HostDensityFail,
+    HostClear,
+    Screenshot,
+    DumpStore,
+    DumpTree,
+    DumpHost,
+    DumpLog,
+    // expecting
+    ExpectScene,
+    ExpectStore,
+    ExpectStoreMissing,
+    ExpectText,
+    ExpectNoText,
+    ExpectTextContains,
+    ExpectNoTextContains,
+    ExpectImage,
+    ExpectNoImage,
+    ExpectNode,
+    ExpectLog,
+    ExpectNoLog,
+    ExpectHost,
+    ExpectHostCount,
+    ExpectMessagebox,
+    ExpectNoMessagebox,
+    ExpectAudio,
+    ExpectAdCount,
+    ExpectAdBanner,
+    ExpectEnded,
+};
+
+enum class NodeState { Visible, Hidden, Missing };
+
+// An argument of `expect-host`: a number, or a string (a quoted word, or one that is not a
+// number).
+struct HostArg {
+    bool isNumber = false;
+    double number = 0;
+    std::string text;
+};
+
+// A local wall-clock time as written after `now`; month 1-12.
+struct LocalDateTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+struct Command {
+    int line = 0;
+    Op op = Op::Launch;
+    // The line as written, for failure messages.
+    std::string source;
+
+    // The main word: zone, key, file, path, field, scene or method name, message box title, the
+    // searched text, a latitude (host commands keep coordinates as written).
+    std::string text;
+    // A second word: message box text, weather place name, raw body, talk document, longitude.
+    std::string text2;
+    // Coordinates, sizes, durations (seconds), counts, indexes, the hour and minute, densities,
+    // weather id and wind, config numbers, `tap-image`'s N (0 when not given).
+    std::vector<double> numbers;
+    std::vector<int> tags;
+    std::vector<uint32_t> randoms;
+    bool flag = false;  // `host tweet ok`, `host auth ok`
+    engine::Store::Type storeType = engine::Store::Type::Int;
+    engine::Store::Value storeValue;
+    std::vector<HostArg> hostArgs;
+    // `expect-ad-banner`: nullopt matches any value (`*`).
+    std::optional<double> bannerX, bannerY;
+    NodeState nodeState = NodeState::Visible;
+    engine::AudioState audioState = engine::AudioState::None;
+    ads::AdKind adKind = ads::AdKind::Interstitial;
+    LocalDateTime when;
+};
+
+// Store types as scripts spell them: bool, int, float, double, string.
+const char* storeTypeName(engine::Store::Type type);
+std::optional<engine::Store::Type> storeTypeFromName(std::string_view name);
+std::string storeTypeWithArticle(engine::Store::Type type);
+
+struct Script {
+    std::vector<Command> commands;
+};
+
+struct ParseError {
+    int line = 0;
+    std::string message;
+};
+
+}  // namespace desktop

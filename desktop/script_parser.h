@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "script.h"
+
+namespace desktop {
+
+// A word of a script line; `quoted` tells "19" (a string) from 19 (a number) in `expect-host`.
+struct Word {
+    std::string text;
+    bool quoted = false;
+};
+
+// Splits one line into words: blanks separate them, a double-quoted word may hold blanks and the
+// escapes \n, \" and \\. An error text for an unterminated quote, an unknown escape or a quote
+// glued to other characters.
+std::variant<std::vector<Word>, std::string> splitWords(std::string_view line);
+
+// "YYYY-MM-DD HH:MM[:SS]" (a date from 1970 on that exists in the calendar); nullopt otherwise.
+std::optional<LocalDateTime> parseLocalDateTime(std::string_view text);
+
+// The whole script, checked before anything runs: every command with its arguments, and the
+// rules of order (`tz` and `frame` once and before `launch`, one `launch`, acting commands only
+// after it). The first problem found is the error.
+std::variant<Script, ParseError> parseScript(std::string_view text);
+
+}  // namespace desktop

@@ -1,0 +1,50 @@
+#include "url_opener.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+extern char** environ;
+
+namespace desktop {
+
+std::string findBrowser() {
+    const char* path = std::getenv("PATH");
+    if (!path)
+        return {};
+    for (const char* name : {"xdg-open", "sensible-browser", "x-www-browser", "firefox", "chromium",
+                             "google-chrome"}) {
+        std::stringstream dirs(path);
+        std::string dir;
+        while (std::getline(dirs, dir, ':')) {
+            if (dir.empty())
+                continue;
+            const std::string candidate = dir + "/" + name;
+            if (::access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+    }
+    return {};
+}
+
+void openUrl(const std::string& url) {
+    std::printf("pomuta: web view %s\n", url.c_str());
+    std::fflush(stdout);
+    const std::string browser = findBrowser();
+    if (browser.empty())
+        return;
+    // A shell puts the browser in the background and exits at once, so nothing is left to
+    // reap; the address reaches the browser as an argument, never as shell text.
+    const char* argv[] = {"/bin/sh",       "-c",        "\"$0\" \"$1\" >/dev/null 2>&1 &",
+                          browser.c_str(), url.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) == 0)
+        ::waitpid(pid, nullptr, 0);
+}
+
+}  // namespace desktop

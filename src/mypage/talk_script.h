@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A talk document, from the content server or packaged: {"talk": [[typeTalk, sentence,
+// typeLink], ...]}.
+namespace mypage {
+
+// One line of a talk.
+struct TalkConfig {
+    int typeTalk = 0;  // 1 left balloon, 2 right balloon, 9 end of the script, else centre
+    std::string sentence;
+    int typeLink = 0;  // 0 none; n links to entry n, counted from 1, of the talk links
+};
+
+inline constexpr int kTalkLeft = 1;
+inline constexpr int kTalkRight = 2;
+inline constexpr int kTalkEnd = 9;
+inline constexpr size_t kTalkMaxLines = 30;
+
+struct TalkScript {
+    bool ok = false;
+    std::vector<TalkConfig> lines;  // at most 30, up to and including the first end line
+    std::string logLine;            // why the document was refused, when !ok
+};
+
+// Reads a talk document. Lines are taken in order up to the first end line or the 30th line;
+// lines past that point are never looked at. A document of another form, a line that is not
+// [number, text, number] with a link number of at least 0, or a script with nothing to say
+// before its end is refused as a whole, so nothing of it is ever shown.
+TalkScript parseTalkScript(const std::string& body);
+
+}  // namespace mypage

@@ -1,0 +1,31 @@
+#The runner's library is part of the one test binary: its parser, session and script runner are
+#tested in - process.
+target_link_libraries(pomuta_tests PRIVATE pomuta_desktop)
+
+# The program itself: exit statuses, failure lines, command-line errors, no display.
+add_test(NAME desktop.runner_cli
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/runner_cli_test.sh $<TARGET_FILE:pomuta>)
+set_tests_properties(desktop.runner_cli PROPERTIES TIMEOUT 120)
+
+# The window under a virtual X server: it opens, shows the title, takes a tap and quits on the
+# back key. xvfb-run comes from Debian's xvfb package.
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  add_test(NAME desktop.window_smoke
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+                   $<TARGET_FILE:pomuta_tests> --gtest_filter=DesktopWindow.*)
+  # Software drawing only: a GL driver that SDL loads and unloads leaves allocations that no
+  # suppression can name.
+  set_tests_properties(desktop.window_smoke PROPERTIES TIMEOUT 120 ENVIRONMENT
+    "SDL_RENDER_DRIVER=software;SDL_FRAMEBUFFER_ACCELERATION=0;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/window_lsan.supp:print_suppressions=0")
+endif()
+
+# The demo scripts must keep working: each runs like a scenario, screenshots included.
+file(GLOB DEMO_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/demo/*.txt)
+foreach(script ${DEMO_SCRIPTS})
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME demo.${name}
+           COMMAND sh ${CMAKE_SOURCE_DIR}/tests/scenarios/run_scenario.sh $<TARGET_FILE:pomuta>
+                   ${script})
+  set_tests_properties(demo.${name} PROPERTIES TIMEOUT 300)
+endforeach()

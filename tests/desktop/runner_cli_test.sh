@@ -1,0 +1,80 @@
+#!/bin/sh
+# The runner as a program: its exit statuses, its failure lines and its command-line errors.
+# Usage: runner_cli_test.sh POMUTA
+pomuta=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/pomuta-cli-XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# check NAME EXPECTED-STATUS STATUS
+check() {
+    if [ "$3" -ne "$2" ]; then
+        echo "not ok: $1: exit $3, expected $2"
+        failures=$((failures + 1))
+    else
+        echo "ok: $1"
+    fi
+}
+# contains NAME FILE TEXT
+contains() {
+    if grep -qF -- "$3" "$2"; then
+        echo "ok: $1"
+    else
+        echo "not ok: $1: '$3' not in:"
+        cat "$2"
+        failures=$((failures + 1))
+    fi
+}
+
+printf 'launch\nexpect-scene LoadingScene\n' >"$work/pass.txt"
+"$pomuta" --headless --data-dir "$work/d1" --script "$work/pass.txt" >"$work/out" 2>&1
+check "a script whose expectations hold" 0 $?
+
+printf 'launch\nexpect-scene MyPageScene\nexpect-scene LoadingScene\n' >"$work/fail.txt"
+"$pomuta" --headless --data-dir "$work/d2" --script "$work/fail.txt" >"$work/out" 2>/dev/null
+check "a failed expectation" 1 $?
+contains "the failure line names the line, the expected and the found" "$work/out" \
+    "FAIL line 2: scene MyPageScene, found LoadingScene"
+
+printf 'set Key_X int 1\nlaunch\nfly\n' >"$work/bad.txt"
+"$pomuta" --headless --data-dir "$work/d3" --script "$work/bad.txt" >"$work/out" 2>"$work/err"
+check "a script that does not parse" 2 $?
+contains "the parse error names file and line" "$work/err" "bad.txt:3: unknown command 'fly'"
+if [ -e "$work/d3" ]; then
+    echo "not ok: nothing runs before the whole script parses (the data directory was made)"
+    failures=$((failures + 1))
+fi
+
+printf 'launch\nhost picker 9 0\nexpect-scene LoadingScene\n' |
+    "$pomuta" --headless --data-dir "$work/d4" --script - >"$work/out" 2>/dev/null
+check "an action that cannot be done, script from standard input" 1 $?
+contains "the action's failure" "$work/out" "FAIL line 2: a pending time picker, found none"
+
+"$pomuta" --headless --script "$work/missing.txt" >/dev/null 2>"$work/err"
+check "a script that cannot be read" 2 $?
+
+"$pomuta" --frobnicate >/dev/null 2>"$work/err"
+check "an unknown option" 2 $?
+contains "the unknown option is named" "$work/err" "unknown option '--frobnicate'"
+"$pomuta" --frame 10 >/dev/null 2>&1
+check "a bad frame size" 2 $?
+"$pomuta" --headless >/dev/null 2>&1
+check "--headless without a script" 2 $?
+"$pomuta" --help >"$work/out" 2>&1
+check "--help" 0 $?
+contains "--help shows the options" "$work/out" "--content-server URL"
+"$pomuta" --version >"$work/out" 2>&1
+check "--version" 0 $?
+contains "--version names the program" "$work/out" "pomuta "
+
+env -u DISPLAY -u WAYLAND_DISPLAY "$pomuta" --data-dir "$work/d5" >"$work/out" 2>&1
+check "no display" 1 $?
+contains "no display: says how to run headless" "$work/out" "run --headless --data-dir"
+lines=$(wc -l <"$work/out")
+if [ "$lines" -ne 1 ]; then
+    echo "not ok: no display takes one line, not $lines:"
+    cat "$work/out"
+    failures=$((failures + 1))
+fi
+
+[ "$failures" -eq 0 ]

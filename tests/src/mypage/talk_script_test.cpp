@@ -1,0 +1,63 @@
+#include "mypage/talk_script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using mypage::kTalkEnd;
+
+TEST(MyPageTalkScriptTest, ReadsTheLinesUpToAndWithTheEndLine) {
+    const auto script = mypage::parseTalkScript(
+        R"({"talk":[[1,"おかえり！\nずっと待ってたワン",0],[2,"ただいま",0],[3,"見てみて",2],)"
+        R"([9,"",0],[1,"never shown",0],"not even a line"]})");
+    ASSERT_TRUE(script.ok) << script.logLine;
+    ASSERT_EQ(script.lines.size(), 4u);
+    EXPECT_EQ(script.lines[0].typeTalk, 1);
+    EXPECT_EQ(script.lines[0].sentence, "おかえり！\nずっと待ってたワン");
+    EXPECT_EQ(script.lines[2].typeTalk, 3);
+    EXPECT_EQ(script.lines[2].typeLink, 2);
+    EXPECT_EQ(script.lines[3].typeTalk, kTalkEnd);
+}
+
+TEST(MyPageTalkScriptTest, StopsAtThirtyLinesAndKeepsAScriptWithoutAnEnd) {
+    std::string body = R"({"talk":[)";
+    for (int i = 0; i < 40; ++i) body += std::string(i ? "," : "") + "[1.7,\"line\",0.2]";
+    body += "]}";
+    const auto script = mypage::parseTalkScript(body);
+    ASSERT_TRUE(script.ok);
+    ASSERT_EQ(script.lines.size(), 30u);
+    EXPECT_EQ(script.lines[29].typeTalk, 1);
+    EXPECT_EQ(script.lines[29].typeLink, 0);
+
+    const auto noEnd = mypage::parseTalkScript(R"({"talk":[[1,"a",0],[2,"b",0]]})");
+    ASSERT_TRUE(noEnd.ok);
+    EXPECT_EQ(noEnd.lines.size(), 2u);
+}
+
+TEST(MyPageTalkScriptTest, DocumentsOfAnotherFormAreRefusedWhole) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"not json", "<html>"},
+        {"empty", ""},
+        {"array root", R"([[1,"a",0]])"},
+        {"no talk", R"({"lines":[[1,"a",0]]})"},
+        {"talk object", R"({"talk":{"0":[1,"a",0]}})"},
+        {"no lines", R"({"talk":[]})"},
+        {"only the end", R"({"talk":[[9,"",0]]})"},
+        {"line not array", R"({"talk":[[1,"a",0],"b",[9,"",0]]})"},
+        {"two values", R"({"talk":[[1,"a"],[9,"",0]]})"},
+        {"four values", R"({"talk":[[1,"a",0,0],[9,"",0]]})"},
+        {"type text", R"({"talk":[["1","a",0],[9,"",0]]})"},
+        {"sentence number", R"({"talk":[[1,5,0],[9,"",0]]})"},
+        {"link text", R"({"talk":[[1,"a","0"],[9,"",0]]})"},
+        {"negative link", R"({"talk":[[1,"a",-1],[9,"",0]]})"},
+        {"huge type", R"({"talk":[[1e30,"a",0],[9,"",0]]})"},
+        {"bad end line", R"({"talk":[[1,"a",0],[9,null,0]]})"},
+    };
+    for (const auto& [name, body] : cases) {
+        const auto script = mypage::parseTalkScript(body);
+        EXPECT_FALSE(script.ok) << name;
+        EXPECT_FALSE(script.logLine.empty()) << name;
+        EXPECT_EQ(script.logLine.find('\n'), std::string::npos) << name;
+    }
+}

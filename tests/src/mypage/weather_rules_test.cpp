@@ -1,0 +1,67 @@
+#include "mypage/weather_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using actors::WeatherType;
+
+TEST(MyPageWeatherRulesTest, ConditionAndWindGiveTheKindAndItsIcon) {
+    struct Case {
+        int id;
+        int wind;
+        WeatherType kind;
+        const char* icon;
+    };
+    const std::vector<Case> cases = {
+        {800, 0, actors::WeatherFine, "icon_weather_sunny.png"},
+        {800, 40, actors::WeatherFine, "icon_weather_sunny.png"},
+        {803, 25, actors::WeatherFine, "icon_weather_sunny.png"},
+        {701, 30, actors::WeatherFine, "icon_weather_sunny.png"},
+        {0, 0, actors::WeatherFine, "icon_weather_sunny.png"},
+        {500, 18, actors::WeatherRain, "icon_weather_rain.png"},
+        {500, 19, actors::WeatherTyphoon, "icon_weather_typhoon.png"},
+        {200, 18, actors::WeatherRain, "icon_weather_rain.png"},
+        {200, 19, actors::WeatherTyphoon, "icon_weather_typhoon.png"},
+        {599, 0, actors::WeatherRain, "icon_weather_rain.png"},
+        {504, 5, actors::WeatherRain, "icon_weather_rain.png"},
+        {520, 5, actors::WeatherRain, "icon_weather_rain.png"},
+        {505, 5, actors::WeatherFine, "icon_weather_sunny.png"},
+        {199, 5, actors::WeatherFine, "icon_weather_sunny.png"},
+        {511, 30, actors::WeatherHail, "icon_weather_hail.png"},
+        {621, 0, actors::WeatherHail, "icon_weather_hail.png"},
+        {622, 0, actors::WeatherHail, "icon_weather_hail.png"},
+        {600, 30, actors::WeatherSnow, "icon_weather_snow.png"},
+        {611, 0, actors::WeatherSnow, "icon_weather_snow.png"},
+        {620, 0, actors::WeatherSnow, "icon_weather_snow.png"},
+        {623, 0, actors::WeatherFine, "icon_weather_sunny.png"},
+    };
+    for (const auto& c : cases) {
+        const WeatherType kind = mypage::weatherKindFor(c.id, c.wind);
+        EXPECT_EQ(kind, c.kind) << c.id << " wind " << c.wind;
+        EXPECT_STREQ(mypage::weatherIconFor(kind), c.icon) << c.id;
+    }
+}
+
+TEST(MyPageWeatherRulesTest, TheLayersFollowTheRecordStateAndTheWardrobe) {
+    struct Case {
+        bool clockedIn;
+        int setting;
+        WeatherType real;
+        WeatherType shown;
+    };
+    const std::vector<Case> cases = {
+        {false, 1, actors::WeatherRain, actors::WeatherRoom},
+        {false, 4, actors::WeatherRain, actors::WeatherRoom},
+        {true, 1, actors::WeatherRain, actors::WeatherRain},
+        {true, 2, actors::WeatherRain, actors::WeatherFine},
+        {true, 4, actors::WeatherRain, actors::WeatherSnow},
+        {true, 6, actors::WeatherFine, actors::WeatherHail},
+        {true, 0, actors::WeatherTyphoon, actors::WeatherTyphoon},
+        {true, 7, actors::WeatherTyphoon, actors::WeatherTyphoon},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mypage::layerWeatherKind(c.clockedIn, c.setting, c.real), c.shown)
+            << c.clockedIn << " setting " << c.setting;
+}
