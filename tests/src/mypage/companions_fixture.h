@@ -27,7 +27,11 @@ class CompanionsFixture : public MyPageFixture {
         app::Settings::shared().set("contentServer", server.baseUrl());
         app::Settings::shared().set("weatherService", server.baseUrl());
     }
-    ~CompanionsFixture() { server.stop(); }
+    ~CompanionsFixture() {
+        // The client's kept-alive connections would hold the server's stop for a second.
+        engine::HttpClient::shared().shutdown();
+        server.stop();
+    }
 
     // Runs frames until every HTTP request sent so far has had its callback (or 5 s passed).
     // The client turns idle a moment before it queues the finished transfer's callback, so the
