@@ -82,6 +82,7 @@ void MyPageScene::diffCountB(float) {
     if (diffMinutes < 0)
         diffMinutes += 1440;
     countLabel->setString(hoursMinutes(diffMinutes));
+    overtimeScene();
 }
 
 void MyPageScene::stopCounts() {

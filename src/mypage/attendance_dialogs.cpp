@@ -3,6 +3,7 @@
 #include "engine/log.h"
 #include "engine/store.h"
 #include "mypage/my_page_scene.h"
+#include "mypage/weather_reply.h"
 
 namespace mypage {
 namespace {
@@ -150,6 +151,10 @@ void MyPageScene::buttonAttendYesCallback(engine::Ref*) {
                 if (engine::Node* menu = getChildByTag(tag))
                     menu->setVisible(false);
             rosterView();
+            // At work now: the cached weather replaces the room at once, fresh or not.
+            const StoredWeather stored = readStoredWeather();
+            const WeatherReply& r = stored.reply;
+            showWeatherData(r.id, r.windSpeed, r.icon, r.main, r.location);
             alarmSetting(false);
         },
         kRecordedClose, 1.0f);

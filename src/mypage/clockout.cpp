@@ -112,8 +112,10 @@ void MyPageScene::buttonClockoutYesCallback(engine::Ref*) {
     if (engine::Node* menu = getChildByTag(kClockoutMenuTag))
         menu->setVisible(false);
     rosterView();
+    createWeather(false, 1);
     animTypeSave = animType;
     animType = 1;
+    createChara(false);
     alarmSetting(false);
     stopCounts();
 }

@@ -13,10 +13,13 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/store.h"
+#include "info/ad_layer.h"
 
 namespace mypage {
 namespace {
 constexpr int kDialogZ = 8;
+constexpr int kAdZ = 10;
+constexpr int kMenuBarZ = 7;
 constexpr const char* kDialogFont = "HiraKakuProN-W1";
 }  // namespace
 
@@ -38,15 +41,20 @@ bool MyPageScene::init() {
     dayFlag = true;
     animType = 1;
     animTypeSave = 1;
+    talkIndex = 0;
 
     initView();
     rosterView();
-    scheduleUpdate();
+
+    retry_ = LocationRetry();
+    createWeather(true, 1);
+    weatherView();
 
     if (initAppFlag) {
         engine::log("initAppFlag");
         store.setBool(app::keys::kInitAppFlag, false);
         store.setInt(app::keys::kBaseMonth, monthIndex);
+        getConfig(0);
     } else if (initStartUpFlag) {
         engine::log("initStartUpFlag");
         store.setBool(app::keys::kInitStartUpFlag, false);
@@ -54,6 +62,7 @@ bool MyPageScene::init() {
         const int base = store.getInt(app::keys::kBaseMonth, monthIndex);
         store.setInt(app::keys::kPastMonth, app::keys::monthsPast(monthIndex, base));
         store.flush();
+        getConfig(0);
     }
 
     const auto& settings = app::Settings::shared();
@@ -67,8 +76,10 @@ void MyPageScene::initView() {
     visibleSize = director.visibleSize();
     const engine::Vec2 origin = director.visibleOrigin();
 
+    addChild(info::AdLayer::create(), kAdZ);
+
     menuLayer = app::MenuLayer::createWithParam(1);
-    addChild(menuLayer, 7);
+    addChild(menuLayer, kMenuBarZ);
 
     auto* bar = engine::Sprite::create("header_top.png");
     const engine::Size headerSize = bar->contentSize();
@@ -87,6 +98,9 @@ void MyPageScene::initView() {
     points->setAnchorPoint({0, 0.5f});
     points->setPosition(headerSize.width * 0.26f, headerSize.height * 0.91f);
     bar->addChild(points, 0, kPointLabelTag);
+
+    viewButtonNikukyu(0);
+    createChara(true);
 }
 
 void MyPageScene::onEnter() {

@@ -1,16 +1,26 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/menu_layer.h"
 #include "app/scene_frame.h"
+#include "bridges/location_delegate.h"
 #include "bridges/picker_delegate.h"
 #include "bridges/social_delegate.h"
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
+#include "mypage/location_retry.h"
+#include "mypage/overtime_scene.h"
+#include "mypage/remote_config.h"
+#include "mypage/talk_script.h"
 #include "mypage/work_day.h"
+
+namespace actors {
+class Chara;
+}
 
 namespace mypage {
 
@@ -18,13 +28,19 @@ namespace mypage {
 // concern: my_page_scene.cpp (creation, layout, the common dialog), attendance_panel.cpp (the
 // panel), attendance_count.cpp (the counts), attendance_dialogs.cpp (clock-in and day off),
 // alarm_setting.cpp (the host's alarm), clockout.cpp (confirmation, records, result),
-// time_correction.cpp (the picker), point_award.cpp (bone points and the tweet's answers).
+// time_correction.cpp (the picker), point_award.cpp (bone points and the tweet's answers),
+// remote_config_request.cpp (the configuration), weather_view.cpp (location, weather and the
+// backdrop), chara_life.cpp (the dog, its touches, its overtime scenes and the paw button),
+// talk_view.cpp (the talk balloons).
 class MyPageScene : public engine::Layer,
+                    public bridges::LocationDelegate,
                     public bridges::PickerDelegate,
                     public bridges::SocialDelegate {
   public:
     // Children of the scene by tag.
     static constexpr int kBackdropTag = 0;
+    static constexpr int kFrontWeatherTag = 1;
+    static constexpr int kPawMenuTag = 2;
     static constexpr int kHeaderTag = 3;
     static constexpr int kDialogTag = 4;
     static constexpr int kResultDialogTag = 5;
@@ -37,6 +53,10 @@ class MyPageScene : public engine::Layer,
     static constexpr int kPointLabelTag = 20;
     static constexpr int kTimeLeftCaptionTag = 15;
     static constexpr int kOvertimeCaptionTag = 16;
+    // Talk balloons: line i's balloon and its link button; the blinking icon inside a balloon.
+    static constexpr int kBalloonTagBase = 1000;
+    static constexpr int kLinkTagBase = 2000;
+    static constexpr int kTalkIconTag = 10;
 
     static engine::Scene* createScene();
     std::string className() const override { return "MyPageScene"; }
@@ -72,6 +92,46 @@ class MyPageScene : public engine::Layer,
 
     // Hands the roster and today's record to the host's alarm service.
     void alarmSetting(bool flag);
+
+    // --- remote configuration
+    void getConfig(int unused);
+    void callbackHttpRequestConfig(bool succeeded, int statusCode, const std::string& body,
+                                   const std::string& error);
+
+    // --- weather
+    // Rebuilds the two backdrop layers (the first build has none to remove).
+    void createWeather(bool first, int weather);
+    // Shows the cached weather when it is fresh, else asks for the location.
+    void weatherView();
+    void getLocationData(float dt);
+    void onSuccess(std::string latitude, std::string longitude) override;
+    void onCancel(int code) override;
+    void getWeather(double latitude, double longitude);
+    void callbackHttpRequest(bool succeeded, int statusCode, const std::string& body,
+                             const std::string& error);
+    void showWeatherData(int id, int windSpeed, const std::string& icon, const std::string& main,
+                         const std::string& location);
+
+    // --- the dog
+    void createChara(bool first);
+    void charaTouchListener(actors::Chara* chara);
+    void charaEnjoying(float dt);
+    void seFinishCallBack(int audioId, const std::string& file);
+    // The overtime tick's part: the scene that fits the overtime and the weather.
+    void overtimeScene();
+    void viewButtonNikukyu(float dt);
+
+    // --- talks
+    void buttonTalkCallback(engine::Ref* sender);
+    void talkSelect();
+    void callbackHttpRequestTalk(bool succeeded, int statusCode, const std::string& body,
+                                 const std::string& error);
+    void talkSelectRecovery(int look, int weather);
+    // Shows the next line, or ends the talk after its last.
+    void talkManager();
+    void talkRemove();
+    void buttonLinkCallback(engine::Ref* sender);
+    void getPointBoneTalk();
 
     // --- clock-out
     void buttonClockoutCallback(engine::Ref* sender);
@@ -118,11 +178,24 @@ class MyPageScene : public engine::Layer,
     int clockoutHH = 0, clockoutMM = 0;
     engine::WeakRef<engine::Label> clockoutTimeLabel, overtimeLabel;
     int overtimeMinutes = 0;
+    // Failed location fixes of this scene.
+    LocationRetry retry_;
     std::string tweetText;
+    // The talk in progress: the index of the next line (0: none) and the script's lines.
+    int talkIndex = 0;
+    std::vector<TalkConfig> _tarlConfigs;
     int pointBone = 0;
     int addPoint = 0;
     // Celebrations still running; the menu bar stays off until the last one ends.
     int awardsRunning = 0;
+    // The configuration's talk links, filled only by this instance's own request.
+    std::vector<TalkLinkUrl> _talkLinkUrl;
+    // Where the walking dog stood when it was last touched.
+    float posX = 0, posY = 0;
+    // 1 while the paw button accepts a tap.
+    int talkButtonReady = 0;
+    // Today's rare draw, read when the scene is made.
+    RareDraw rare_ = RareDraw::today();
 
   private:
     template <typename T, typename... A>
@@ -152,10 +225,24 @@ class MyPageScene : public engine::Layer,
     // The clock-out picker's answer: the offered time and its overtime.
     void applyPickedTime(int hour, int minute);
     void buildClockoutResult();
-    // The menu bar's touches on again when no dialog is open and no celebration runs.
+    // The menu bar's touches on again when no dialog is open, no celebration runs and no talk is
+    // under way.
     void giveMenuBarBack();
     // Writes `pointBone` to the header and the store.
     void storePoints();
+    int backWeatherKind() const;
+    int frontWeatherKind() const;
+    // The look of the dog on screen, or the wardrobe's when there is none.
+    int currentLook() const;
+    // The touch area's handler: true when the touch lands on the dog.
+    bool charaTouched(engine::Vec2 location);
+    void showPawButton();
+    // Starts showing a loaded script, unless a talk already started from another reply.
+    void startTalk(std::vector<TalkConfig> lines);
+    void endTalk();
+    // A talk is running or waiting for its script; the menu bar stays off meanwhile.
+    bool talkBusy() const { return talkIndex != 0 || talkLoading_; }
+    bool talkLoading_ = false;
 };
 
 }  // namespace mypage

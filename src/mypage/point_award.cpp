@@ -36,7 +36,7 @@ void MyPageScene::getPointAnim() {
 }
 
 void MyPageScene::giveMenuBarBack() {
-    menuLayer->setTouchFlag(!isDialog && awardsRunning == 0);
+    menuLayer->setTouchFlag(!isDialog && awardsRunning == 0 && !talkBusy());
 }
 
 void MyPageScene::getPointBoneTwitter() {

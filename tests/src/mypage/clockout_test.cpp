@@ -14,15 +14,18 @@ using mypage::MyPageScene;
 namespace {
 // A clocked-in day on a roster, My Page opened at `now`.
 struct ClockedIn : MyPageFixture {
-    ClockedIn(const char* now, int startHour, int endHour, const char* record, int points = 0)
+    ClockedIn(const char* now, int startHour, int endHour, const char* record, int points = 0,
+              int settingWeather = 1, bool tick = true)
         : MyPageFixture(now) {
         laterVisit();
         if (points)
             store().setInt(keys::kPointBone, points);
+        store().setInt(keys::kSettingWeather, settingWeather);
         setRoster(startHour, 0, endHour, 0);
         store().setInt(record, keys::kRecordClockedIn);
         page = openMyPage();
-        h.advance(1.0);  // the count has ticked
+        if (tick)
+            h.advance(1.0);  // the count has ticked
     }
     bool confirm() { return tapAndSettle("button_clockout_off.png"); }
     bool clockOut() { return confirm() && tapAndSettle("button_yes_off.png"); }
@@ -165,9 +168,23 @@ TEST(MyPageClockout, ResultMessageIconAndTheRebuiltPanel) {
 }
 
 TEST(MyPageClockout, WeatherOfTheBackdropWordsTheResult) {
-    ClockedIn f("2026-03-05 19:00", 9, 18, "Key_Recored_2026_2_5");
-    f.page->addChild(actors::Weather::create(actors::WeatherTyphoon, false), 0,
-                     MyPageScene::kBackdropTag);
+    // The wardrobe's typhoon: the overtime tick has put the dog in the typhoon scene, which the
+    // result words as the state it is.
+    ClockedIn f("2026-03-05 19:00", 9, 18, "Key_Recored_2026_2_5", 0, 5);
+    EXPECT_EQ(f.page->animType, 7);
+    ASSERT_TRUE(f.clockOut());
+    EXPECT_NE(
+        f.h.findLabel("本日の残業時間は 1時間0分 です。\nポムタが台風で飛ばされてそうでした。\n"
+                      "明日は早く帰りましょう。"),
+        nullptr);
+    EXPECT_EQ(f.page->animTypeSave, 7);
+}
+
+TEST(MyPageClockout, DogStillWalkingIsWordedByTheBackdrop) {
+    // Clocked out before the first overtime tick: the result picks the state by the weather.
+    ClockedIn f("2026-03-05 19:00", 9, 18, "Key_Recored_2026_2_5", 0, 5, false);
+    EXPECT_EQ(f.page->animType, 1);
+    f.page->stopCounts();
     ASSERT_TRUE(f.clockOut());
     EXPECT_NE(f.h.findLabel("本日の残業時間は 1時間0分 です。\nポムタが台風で飛ばされてそうでした\n"
                             "明日は早く帰りましょう。"),
@@ -199,7 +216,8 @@ TEST(MyPageClockout, TweetFromTheResultEarnsAndCelebrates) {
     const host::Call* post = f.hostActivity().lastCall("tweet2");
     ASSERT_NE(post, nullptr);
     EXPECT_EQ(std::get<std::string>(post->args.at(0)), f.page->tweetText);
-    EXPECT_EQ(std::get<std::string>(post->args.at(1)), "icon/twitter_icon_01_03.png");
+    // Thirty minutes of overtime: the count already shows the fine weather's scene.
+    EXPECT_EQ(std::get<std::string>(post->args.at(1)), "icon/twitter_icon_01_04.png");
 
     engine::Random::shared().queue(41);  // 41 mod 100 + 1
     ASSERT_TRUE(f.hostActivity().answerPost(true));

@@ -19,8 +19,9 @@
 #include "host/host_activity.h"
 #include "mypage/my_page_scene.h"
 
-// A fresh engine at a local time, a recording host answering through the real bridges, and a
-// content server that refuses at once (tests that want the network start one).
+// A fresh engine at a local time, a recording host answering through the real bridges (location
+// requests left pending), and a content server and weather service that refuse at once (tests
+// that want the network start one).
 class MyPageFixture {
   public:
     explicit MyPageFixture(const std::string& localTime = "2026-03-05 08:30",
@@ -35,12 +36,16 @@ class MyPageFixture {
         bridges::installNativeCallbacks();
         ads::AdNetworks::shared().reset();
         app::Settings::shared().set("contentServer", "http://127.0.0.1:9");
+        app::Settings::shared().set("weatherService", "http://127.0.0.1:9");
+        // Location requests wait for the test, so no weather reply lands in the middle of it.
+        hostActivity().setAutoLocation(std::nullopt);
     }
     ~MyPageFixture() {
         engine::Director::shared().reset();
         host::Channel::shared().reset();
         host::HostActivity::shared().reset();
         app::Settings::shared().set("contentServer", app::Settings::kEmbedded);
+        app::Settings::shared().set("weatherService", app::Settings::kEmbedded);
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
     }
