@@ -220,10 +220,16 @@ void HttpClient::workerLoop(Worker& worker) {
             if (stopping_)
                 return;
             done_.push_back(std::move(*outcome));
-            --active_;
+        }
+        // The delivery is queued before the transfer stops counting as active, so whoever waits
+        // for an idle client finds its answer already on the main queue.
+        MainQueue::shared().post([this] { deliverCompleted(); });
+        {
+            std::lock_guard lock(mutex_);
+            if (active_ > 0)
+                --active_;
         }
         idle_.notify_all();
-        MainQueue::shared().post([this] { deliverCompleted(); });
     }
 }
 
