@@ -1,5 +1,8 @@
 #include "script_runner.h"
 
+#include "ads/ad_networks.h"
+#include "native_views.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -166,6 +169,7 @@ ScriptRunner::Outcome ScriptRunner::setUp(const Command& c) {
             break;
         case Op::HostAutoDensity:
             host.setAutoDensity(static_cast<float>(c.numbers[0]));
+            ads::AdNetworks::shared().setDisplayDensity(static_cast<float>(c.numbers[0]));
             break;
         case Op::HostAutoDensityOff:
             host.setAutoDensity(std::nullopt);
@@ -280,6 +284,7 @@ ScriptRunner::Outcome ScriptRunner::act(const Command& c) {
             settle();
             return Outcome::Done;
         case Op::HostDensity:
+            ads::AdNetworks::shared().setDisplayDensity(static_cast<float>(c.numbers[0]));
             return hostAnswer(c, host.answerDensity(static_cast<float>(c.numbers[0])),
                               "density request");
         case Op::HostDensityFail:
@@ -288,7 +293,8 @@ ScriptRunner::Outcome ScriptRunner::act(const Command& c) {
             host.clearCalls();
             return Outcome::Done;
         case Op::Screenshot:
-            if (!engine::writeScreenshot(c.text))
+            if (!engine::writeScreenshot(c.text,
+                                         [](engine::Frame& f) { paintNativeViews(f, false); }))
                 return stop(c, "a screenshot written to " + c.text, "it could not be written");
             return Outcome::Done;
         default:

@@ -1,5 +1,9 @@
 #include "window.h"
 
+#include "ads/ad_networks.h"
+#include "ads/spot_painter.h"
+#include "native_views.h"
+
 #include <SDL.h>
 #include <cairo.h>
 
@@ -142,6 +146,8 @@ void Window::handle(const SDL_Event& e) {
                 break;
             if (overlays_.active()) {
                 overlayPress_ = true;
+            } else if (ads::AdNetworks::shared().spotOnScreen()) {
+                spotPress_ = true;
             } else {
                 touchDown_ = true;
                 director.touchBegan(
@@ -159,6 +165,10 @@ void Window::handle(const SDL_Event& e) {
             if (overlayPress_) {
                 overlayPress_ = false;
                 overlays_.click({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+            } else if (spotPress_) {
+                spotPress_ = false;
+                ads::clickSpotCard(
+                    {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
             } else if (touchDown_) {
                 touchDown_ = false;
                 director.touchEnded(
@@ -222,6 +232,7 @@ void Window::show() {
     engine::Frame frame = engine::Renderer::shared().renderFrame();
     if (frame.empty())
         return;
+    paintNativeViews(frame, true);
     if (overlays_.active()) {
         cairo_t* cr = cairo_create(frame.surface());
         overlays_.draw(cr, frame_);

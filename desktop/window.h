@@ -63,7 +63,8 @@ class Window {
     float scale_ = 1;
     HostOverlays overlays_;
     bool closed_ = false;
-    bool touchDown_ = false;     // a press that went to the app
+    bool touchDown_ = false;  // a press that went to the app
+    bool spotPress_ = false;
     bool overlayPress_ = false;  // a press that went to an overlay
     bool backDown_ = false;      // the back key's press went to the app
 };

@@ -43,7 +43,7 @@ void Capture::captureScreen(const std::string& fileName, CaptureCallback callbac
     report(std::move(callback), ok, path);
 }
 
-bool writeScreenshot(const std::string& path) {
+bool writeScreenshot(const std::string& path, const std::function<void(Frame&)>& decorate) {
     namespace fs = std::filesystem;
     if (path.empty()) {
         log("screenshot: no file name");
@@ -53,7 +53,10 @@ bool writeScreenshot(const std::string& path) {
     const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty())
         fs::create_directories(parent, ec);
-    if (Renderer::shared().renderFrame().writePng(path))
+    Frame frame = Renderer::shared().renderFrame();
+    if (decorate)
+        decorate(frame);
+    if (frame.writePng(path))
         return true;
     log("screenshot: cannot write %s", path.c_str());
     return false;

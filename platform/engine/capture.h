@@ -5,6 +5,8 @@
 
 namespace engine {
 
+class Frame;
+
 using CaptureCallback = std::function<void(bool succeeded, const std::string& fullPath)>;
 
 // Screen capture for sharing: the current frame as a PNG in the writable directory.
@@ -23,7 +25,8 @@ class Capture {
 };
 
 // The current frame as a PNG at `path`, creating missing parent folders (the headless runner's
-// screenshot). False, with one log line, when it cannot be written.
-bool writeScreenshot(const std::string& path);
+// screenshot); `decorate` draws what lies above the app's surface, such as native ad views.
+// False, with one log line, when it cannot be written.
+bool writeScreenshot(const std::string& path, const std::function<void(Frame&)>& decorate = {});
 
 }  // namespace engine

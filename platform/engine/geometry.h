@@ -70,6 +70,8 @@ struct Transform {
         return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
                 b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
+    // A node scaled to nothing in some direction has no area to touch.
+    constexpr bool invertible() const { return a * d - b * c != 0; }
     Transform inverse() const {
         const float det = a * d - b * c;
         if (det == 0)

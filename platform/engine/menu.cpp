@@ -233,6 +233,8 @@ MenuItem* Menu::itemAt(Vec2 world) const {
         auto* item = dynamic_cast<MenuItem*>(*it);
         if (!item || !item->isVisible() || !item->isEnabled())
             continue;
+        if (!item->nodeToWorldTransform().invertible())
+            continue;
         if (item->touchRect().contains(item->convertToNodeSpace(world)))
             return item;
     }

@@ -164,7 +164,7 @@ int TableView::cellIndexAt(Vec2 local) const {
 }
 
 bool TableView::onTouchBegan(Touch& t) {
-    if (!isVisibleInTree())
+    if (!isVisibleInTree() || !nodeToWorldTransform().invertible())
         return false;
     const Vec2 local = convertToNodeSpace(t.location);
     if (!Rect(0, 0, contentSize().width, contentSize().height).contains(local))

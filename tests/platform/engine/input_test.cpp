@@ -161,3 +161,19 @@ TEST(EngineInput, LayerWithMenuTapAdvanceSeesCallbackAndActionResult) {
     h.advance(0.5);
     EXPECT_EQ(target->position(), Vec2(300, 400));
 }
+
+TEST(EngineInput, AnItemScaledToNothingTakesNoTouch) {
+    Harness h;
+    std::vector<std::string> log;
+    Layer* layer = runLayer();
+    auto* board = Node::create();
+    board->setScale(0);  // a dialog that has not grown in yet
+    layer->addChild(board);
+    board->addChild(Menu::createWith(button(log, "close", {200, 300})));
+    h.tap({0, 0});
+    h.tap({200, 300});
+    EXPECT_TRUE(log.empty());
+    board->setScale(1);
+    h.tap({200, 300});
+    EXPECT_EQ(log, std::vector<std::string>{"close"});
+}

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -617,11 +618,14 @@ TEST_F(ServicesTest, EachRequestLogsOneLineWithTheKeyMasked) {
     postStatus(paths::kTalkSelect, "number=x");
     const auto lines = logLinesOnceThereAre(before + 3);
     ASSERT_EQ(lines.size(), before + 3);
-    EXPECT_EQ(lines[before], "pomuta-services: GET /pomuta/date.php 200");
-    EXPECT_EQ(lines[before + 1],
-              "pomuta-services: GET /data/2.5/weather?lat=35.681200&lon=139.767100&APPID=*** "
-              "200");
-    EXPECT_EQ(lines[before + 2], "pomuta-services: POST /pomuta/talk/talk_file_select.php 400");
+    // Each request is logged by the thread that served it, so the lines may come in any order.
+    std::vector<std::string> logged(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end());
+    std::sort(logged.begin(), logged.end());
+    const std::vector<std::string> expected{
+        "pomuta-services: GET /data/2.5/weather?lat=35.681200&lon=139.767100&APPID=*** 200",
+        "pomuta-services: GET /pomuta/date.php 200",
+        "pomuta-services: POST /pomuta/talk/talk_file_select.php 400"};
+    EXPECT_EQ(logged, expected);
     for (const auto& line : lines) EXPECT_EQ(line.find(kKey), std::string::npos) << line;
 }
 

@@ -1,0 +1,25 @@
+#include "share/sheet_texts.h"
+
+#include "app/store_keys.h"
+#include "engine/log.h"
+#include "records/record_texts.h"
+
+namespace share {
+
+SheetDayTexts sheetDayTexts(int state, int endTime, int clockout, int overTime) {
+    SheetDayTexts texts;
+    if (state >= app::keys::kRecordClockedIn)
+        texts.end = records::clockText(endTime);
+    if (state == app::keys::kRecordClockedOut) {
+        texts.clockout = records::clockText(clockout);
+        texts.overtime = records::durationText(overTime);
+    }
+    return texts;
+}
+
+std::string tweetMessage(const std::string& text) {
+    return engine::stringFormat("%s \n %s %s %s", text.c_str(), "#ポムタ", "#残業",
+                                "#ぼくのポムタ");
+}
+
+}  // namespace share
