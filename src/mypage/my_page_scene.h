@@ -237,12 +237,14 @@ class MyPageScene : public engine::Layer,
     // The touch area's handler: true when the touch lands on the dog.
     bool charaTouched(engine::Vec2 location);
     void showPawButton();
-    // Starts showing a loaded script, unless a talk already started from another reply.
+    // Shows a loaded script's first line.
     void startTalk(std::vector<TalkConfig> lines);
     void endTalk();
     // A talk is running or waiting for its script; the menu bar stays off meanwhile.
     bool talkBusy() const { return talkIndex != 0 || talkLoading_; }
     bool talkLoading_ = false;
+    // Numbers the script requests, so only the latest one's reply can start a talk.
+    int talkSerial_ = 0;
 };
 
 }  // namespace mypage

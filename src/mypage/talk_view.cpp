@@ -114,8 +114,16 @@ void MyPageScene::talkSelect() {
     request.body = source.body;
     request.tag = kTalkSelectTag;
     request.owner = engine::WeakRef<engine::Ref>(this);
-    request.callback = [this](bool succeeded, int status, const std::string& body,
-                              const std::string& error) {
+    // Only the latest selection's script may start a talk: a tap while one loads asks again,
+    // and a reply that comes after its talk has begun or ended is dropped.
+    const int serial = ++talkSerial_;
+    request.callback = [this, serial](bool succeeded, int status, const std::string& body,
+                                      const std::string& error) {
+        if (serial != talkSerial_ || talkIndex != 0) {
+            engine::log(
+                "MyPageScene:callbackHttpRequestTalk a later talk has the stage; reply dropped");
+            return;
+        }
         callbackHttpRequestTalk(succeeded, status, body, error);
     };
     talkLoading_ = true;
@@ -153,11 +161,9 @@ void MyPageScene::talkSelectRecovery(int look, int weather) {
 }
 
 void MyPageScene::startTalk(std::vector<TalkConfig> lines) {
-    // Two taps while the script loads ask twice; the first script to arrive is the talk.
-    if (talkIndex != 0) {
-        engine::log("MyPageScene:startTalk a talk is already under way; script dropped");
-        return;
-    }
+    // Later replies of this selection's requests have nothing to add.
+    ++talkSerial_;
+    talkLoading_ = false;
     _tarlConfigs = std::move(lines);
     talkManager();
 }
@@ -239,6 +245,8 @@ void MyPageScene::endTalk() {
     talkRemove();
     getPointBoneTalk();
     talkIndex = 0;
+    ++talkSerial_;
+    talkLoading_ = false;
     alarmSetting(true);
     scheduleOnce([this](float) { getPointAnim(); }, kAwardTimer, kAwardDelay);
     const int interval =

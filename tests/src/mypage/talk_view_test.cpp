@@ -264,3 +264,20 @@ TEST(MyPageTalkView, ALeftMyPageNeverSeesItsScript) {
     EXPECT_EQ(next->talkIndex, 0);
     EXPECT_EQ(f.h.findLabel("おはよう"), nullptr);
 }
+
+TEST(MyPageTalkView, TapWhileTheScriptLoadsAsksAgainAndOnlyTheLatestReplySpeaks) {
+    Talking f;
+    f.server.switches().setTalkDocument(kFourLines);
+    f.server.switches().setDelay(std::chrono::milliseconds(1500));
+    auto* page = f.open();
+    ASSERT_TRUE(f.tap("button_nikukyu_off.png"));
+    f.h.advance(0.6);
+    ASSERT_EQ(page->talkIndex, 0) << "still loading";
+    ASSERT_TRUE(f.tap("button_nikukyu_off.png"));
+    f.replies();
+    EXPECT_EQ(f.served("POST /pomuta/talk/talk_file_select.php 200"), 2u);
+    EXPECT_TRUE(f.h.logged("reply dropped"));
+    EXPECT_EQ(page->talkIndex, 1);
+    EXPECT_NE(f.balloon(0), nullptr);
+    EXPECT_EQ(f.balloon(1), nullptr);
+}
