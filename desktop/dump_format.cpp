@@ -5,29 +5,16 @@
 #include "engine/menu.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
+#include "host/value.h"
 #include "script.h"
 
 namespace desktop {
 namespace {
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '"')
-            out += "\\\"";
-        else if (c == '\\')
-            out += "\\\\";
-        else
-            out += c;
-    }
-    return out + '"';
-}
 
 // What a node shows, for the end of its line.
 std::string shown(const engine::Node& n) {
     if (auto* l = dynamic_cast<const engine::Label*>(&n))
-        return " text=" + quoted(l->string());
+        return " text=" + host::quoteText(l->string());
     if (auto* s = dynamic_cast<const engine::Sprite*>(&n); s && !s->textureFile().empty())
         return " image=" + scriptWord(s->textureFile());
     if (auto* s = dynamic_cast<const engine::Scale9Sprite*>(&n))
@@ -58,7 +45,7 @@ void addLines(const engine::Node& n, int depth, std::vector<std::string>& out) {
 
 std::string scriptWord(const std::string& text) {
     const bool plain = !text.empty() && text.find_first_of(" \t\"\\\n") == std::string::npos;
-    return plain ? text : quoted(text);
+    return plain ? text : host::quoteText(text);
 }
 
 std::vector<std::string> treeLines(engine::Node* root) {
@@ -72,7 +59,8 @@ std::vector<std::string> storeLines(const std::vector<engine::Store::Entry>& ent
     std::vector<std::string> out;
     out.reserve(entries.size());
     for (const auto& e : entries) {
-        const std::string value = e.type == engine::Store::Type::Text ? quoted(e.value) : e.value;
+        const std::string value =
+            e.type == engine::Store::Type::Text ? host::quoteText(e.value) : e.value;
         out.push_back(scriptWord(e.key) + " " + storeTypeName(e.type) + " " + value);
     }
     return out;

@@ -3,8 +3,8 @@
 #include "engine/log.h"
 
 namespace host {
-namespace {
-std::string quoted(const std::string& text) {
+
+std::string quoteText(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
         if (c == '\n')
@@ -19,14 +19,13 @@ std::string quoted(const std::string& text) {
     out += '"';
     return out;
 }
-}  // namespace
 
 std::string formatValue(const Value& value) {
     if (const int* i = std::get_if<int>(&value))
         return std::to_string(*i);
     if (const float* f = std::get_if<float>(&value))
         return engine::stringFormat("%g", static_cast<double>(*f));
-    return quoted(std::get<std::string>(value));
+    return quoteText(std::get<std::string>(value));
 }
 
 std::string Call::toString() const {

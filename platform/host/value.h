@@ -21,4 +21,7 @@ struct Call {
 
 std::string formatValue(const Value& value);
 
+// Text in double quotes with \n, \" and \\ escaped, as the script language writes a word.
+std::string quoteText(const std::string& text);
+
 }  // namespace host

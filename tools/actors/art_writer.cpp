@@ -57,39 +57,39 @@ bool writeText(const std::string& root, const std::string& name, const std::stri
     return !ec;
 }
 
-bool writeSkeleton(const std::string& root, const SkeletonSpec& spec, const FrameDrawer& draw) {
-    const int w = spec.frameWidth, h = spec.frameHeight;
-    cairo_surface_t* strip = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * spec.frames, h);
+bool writeSkeleton(const std::string& root, const SkeletonSpec& sheet, const FrameDrawer& draw) {
+    const int w = sheet.frameWidth, h = sheet.frameHeight;
+    cairo_surface_t* strip = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * sheet.frames, h);
     cairo_t* cr = cairo_create(strip);
-    for (int i = 0; i < spec.frames; ++i) {
+    for (int i = 0; i < sheet.frames; ++i) {
         cairo_save(cr);
         cairo_rectangle(cr, i * w, 0, w, h);
         cairo_clip(cr);
         cairo_translate(cr, i * w, 0);
-        draw(cr, i, spec.frames);
+        draw(cr, i, sheet.frames);
         cairo_restore(cr);
     }
     cairo_destroy(cr);
-    const std::string base = spec.folder + "/" + spec.name;
+    const std::string base = sheet.folder + "/" + sheet.name;
     const bool pngOk = writePng(strip, root + "/" + base + ".png");
     cairo_surface_destroy(strip);
     if (!pngOk)
         return false;
 
     std::ostringstream atlas;
-    atlas << "{\"page\": \"" << spec.name << ".png\", \"regions\": {";
+    atlas << "{\"page\": \"" << sheet.name << ".png\", \"regions\": {";
     std::ostringstream frames;
-    for (int i = 0; i < spec.frames; ++i) {
-        atlas << (i ? ", " : "") << "\"" << spec.name << "_" << i << "\": [" << i * w << ", 0, "
+    for (int i = 0; i < sheet.frames; ++i) {
+        atlas << (i ? ", " : "") << "\"" << sheet.name << "_" << i << "\": [" << i * w << ", 0, "
               << w << ", " << h << "]";
-        frames << (i ? ", " : "") << "\"" << spec.name << "_" << i << "\"";
+        frames << (i ? ", " : "") << "\"" << sheet.name << "_" << i << "\"";
     }
     atlas << "}}\n";
     std::ostringstream json;
-    json << "{\"skeleton\": {\"width\": " << w * spec.unitsPerPixel
-         << ", \"height\": " << h * spec.unitsPerPixel << ", \"origin\": [" << spec.originX << ", "
-         << spec.originY << "]},\n \"setup\": \"" << spec.name << "_0\",\n \"animations\": {\""
-         << spec.name << "\": {\"fps\": " << spec.fps << ", \"frames\": [" << frames.str()
+    json << "{\"skeleton\": {\"width\": " << w * sheet.unitsPerPixel
+         << ", \"height\": " << h * sheet.unitsPerPixel << ", \"origin\": [" << sheet.originX << ", "
+         << sheet.originY << "]},\n \"setup\": \"" << sheet.name << "_0\",\n \"animations\": {\""
+         << sheet.name << "\": {\"fps\": " << sheet.fps << ", \"frames\": [" << frames.str()
          << "]}}}\n";
     return writeText(root, base + ".atlas", atlas.str()) &&
            writeText(root, base + ".json", json.str());

@@ -23,7 +23,7 @@ struct SkeletonSpec {
 };
 
 // Writes <folder>/<name>.png (the frames side by side), .atlas and .json in our skeleton format.
-bool writeSkeleton(const std::string& root, const SkeletonSpec& spec, const FrameDrawer& draw);
+bool writeSkeleton(const std::string& root, const SkeletonSpec& sheet, const FrameDrawer& draw);
 
 // Writes a PNG picture drawn at width x height.
 bool writePicture(const std::string& root, const std::string& name, int width, int height,

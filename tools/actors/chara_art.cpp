@@ -424,15 +424,15 @@ int writeCharaArt(const std::string& root) {
             std::string name = std::string(lookName(look)) + std::to_string(shot.type);
             if (shot.second)
                 name += "_2";
-            SkeletonSpec spec;
-            spec.folder = lookDir + "/" + name;
-            spec.name = name;
-            spec.frameWidth = spec.frameHeight = kFrame;
-            spec.originX = kOriginX;
-            spec.originY = kOriginY;
-            spec.frames = shot.frames;
-            spec.fps = shot.fps;
-            if (!writeSkeleton(root, spec,
+            SkeletonSpec sheet;
+            sheet.folder = lookDir + "/" + name;
+            sheet.name = name;
+            sheet.frameWidth = sheet.frameHeight = kFrame;
+            sheet.originX = kOriginX;
+            sheet.originY = kOriginY;
+            sheet.frames = shot.frames;
+            sheet.fps = shot.fps;
+            if (!writeSkeleton(root, sheet,
                                [&](cairo_t* cr, int i, int n) { drawShot(cr, look, shot, i, n); }))
                 ++failures;
         }

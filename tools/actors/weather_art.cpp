@@ -35,17 +35,17 @@ void fallingField(const Field& f, int i, int n, double dx, Draw&& draw) {
 int writeWeatherSkeleton(const std::string& root, const std::string& kind, const std::string& name,
                          int frames, double fps,
                          const std::function<void(cairo_t*, int, int)>& draw) {
-    SkeletonSpec spec;
-    spec.folder = "bg_anim/" + kind + "/" + name;
-    spec.name = name;
-    spec.frameWidth = static_cast<int>(kSkelW / 2);
-    spec.frameHeight = static_cast<int>(kSkelH / 2);
-    spec.unitsPerPixel = 2;
-    spec.originX = kSkelW / 2;
-    spec.originY = kSkelH / 2;
-    spec.frames = frames;
-    spec.fps = fps;
-    return writeSkeleton(root, spec,
+    SkeletonSpec sheet;
+    sheet.folder = "bg_anim/" + kind + "/" + name;
+    sheet.name = name;
+    sheet.frameWidth = static_cast<int>(kSkelW / 2);
+    sheet.frameHeight = static_cast<int>(kSkelH / 2);
+    sheet.unitsPerPixel = 2;
+    sheet.originX = kSkelW / 2;
+    sheet.originY = kSkelH / 2;
+    sheet.frames = frames;
+    sheet.fps = fps;
+    return writeSkeleton(root, sheet,
                          [&](cairo_t* cr, int i, int n) {
                              cairo_scale(cr, 0.5, 0.5);
                              draw(cr, i, n);

@@ -38,14 +38,14 @@ bool colourParam(const ArtEntry& e, const std::string& key, const std::string& f
 }
 
 // "TEXT@x,y" with x and y fractions measured from the bottom-left, as the scenes place things.
-bool placedText(const std::string& spec, std::string& words, double& fx, double& fy) {
-    const auto at = spec.rfind('@');
+bool placedText(const std::string& placement, std::string& words, double& fx, double& fy) {
+    const auto at = placement.rfind('@');
     if (at == std::string::npos) {
         return false;
     }
-    words = spec.substr(0, at);
+    words = placement.substr(0, at);
     char* end = nullptr;
-    fx = std::strtod(spec.c_str() + at + 1, &end);
+    fx = std::strtod(placement.c_str() + at + 1, &end);
     if (end == nullptr || *end != ',') {
         return false;
     }
