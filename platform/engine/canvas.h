@@ -23,6 +23,8 @@ class Canvas {
     virtual void drawNineSlice(const Scale9Sprite& sprite) = 0;
     virtual void fillRect(const Node& node, const Rect& rect, Color4B color) = 0;
     virtual void drawLabel(const Label& label) = 0;
+    // The marked box that stands where content could not be loaded.
+    virtual void drawPlaceholder(const Node& node, const Rect& dest) = 0;
 };
 
 }  // namespace engine

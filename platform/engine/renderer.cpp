@@ -401,6 +401,12 @@ void Renderer::drawPlaceholder(const Rect& dest, double alpha) {
     cairo_restore(cr_);
 }
 
+void Renderer::drawPlaceholder(const Node& node, const Rect& dest) {
+    if (!cr_ || !enterNodeSpace(node))
+        return;
+    drawPlaceholder(dest, node.opacity() / 255.0);
+}
+
 void Renderer::drawPicture(const Node& node, const std::string& file, const Rect& dest,
                            const Rect& source) {
     if (!cr_ || !enterNodeSpace(node))

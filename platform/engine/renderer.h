@@ -101,6 +101,7 @@ class Renderer : public Canvas {
     const Picture* decoded(const std::string& name);
     void paint(const Picture& picture, Rect source, const Rect& dest, double alpha);
     void drawPlaceholder(const Rect& dest, double alpha);
+    void drawPlaceholder(const Node& node, const Rect& dest) override;
     void drawSystemLabel(const Label& label, double alpha);
     void drawBitmapLabel(const Label& label, double alpha);
     PangoLayout* layoutFor(const Label& label);

@@ -91,6 +91,10 @@ void SkeletonAnimation::update(float dt) {
 }
 
 void SkeletonAnimation::draw(engine::Canvas& canvas) const {
+    if (!data_) {
+        canvas.drawPlaceholder(*this, {0, 0, contentSize().width, contentSize().height});
+        return;
+    }
     const std::string regionName = currentRegion();
     if (regionName.empty())
         return;

@@ -11,7 +11,7 @@ namespace spine {
 // A skeleton played on one track: the node's position is the skeleton's origin, its content size
 // the skeleton's size at the given scale. Frames advance in virtual time while the node runs; a
 // looping animation wraps, a one-shot stops on its last frame. A skeleton whose files are missing
-// or unreadable draws nothing and has the size of a missing picture.
+// or unreadable draws the marked placeholder at the size of a missing picture.
 class SkeletonAnimation : public engine::Node {
   public:
     static SkeletonAnimation* create(const std::string& jsonFile, const std::string& atlasFile,

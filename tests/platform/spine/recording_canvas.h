@@ -23,6 +23,7 @@ struct RecordingCanvas : engine::Canvas {
     };
     std::vector<Picture> pictures;
     std::vector<Fill> fills;
+    std::vector<engine::Rect> placeholders;
 
     void drawPicture(const engine::Node& node, const std::string& file, const engine::Rect& dest,
                      const engine::Rect& source) override {
@@ -34,6 +35,9 @@ struct RecordingCanvas : engine::Canvas {
         fills.push_back({&node, rect, color});
     }
     void drawLabel(const engine::Label&) override {}
+    void drawPlaceholder(const engine::Node&, const engine::Rect& dest) override {
+        placeholders.push_back(dest);
+    }
 };
 
 }  // namespace spinetest

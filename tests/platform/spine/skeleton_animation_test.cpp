@@ -127,7 +127,7 @@ TEST_F(SpineSkeleton, UnknownAnimationIsLoggedAndLeavesTheSetupPose) {
     EXPECT_FALSE(s->setAnimation(1, "walk", true));
 }
 
-TEST_F(SpineSkeleton, MissingFilesAreLoggedOnceDrawNothingAndHaveThePlaceholderSize) {
+TEST_F(SpineSkeleton, MissingFilesAreLoggedOnceAndDrawThePlaceholder) {
     auto* a = add("nowhere/none.json", "nowhere/none.atlas");
     auto* b = add("nowhere/none.json", "nowhere/none.atlas");
     EXPECT_FALSE(a->isLoaded());
@@ -139,6 +139,8 @@ TEST_F(SpineSkeleton, MissingFilesAreLoggedOnceDrawNothingAndHaveThePlaceholderS
     spinetest::RecordingCanvas canvas;
     a->draw(canvas);
     EXPECT_TRUE(canvas.pictures.empty());
+    ASSERT_EQ(canvas.placeholders.size(), 1u);
+    EXPECT_EQ(canvas.placeholders[0].size, engine::kPlaceholderSize);
     h.advance(1);
     EXPECT_EQ(a->currentFrame(), 0);
 }
