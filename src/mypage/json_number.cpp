@@ -15,4 +15,18 @@ std::optional<int> truncatedInt(const picojson::value& value) {
     return static_cast<int>(whole);
 }
 
+const picojson::object* parseJsonObject(const std::string& body, picojson::value& root,
+                                        std::string& why) {
+    const std::string error = picojson::parse(root, body);
+    if (!error.empty()) {
+        why = "not JSON (" + error.substr(0, error.find('\n')) + ")";
+        return nullptr;
+    }
+    if (!root.is<picojson::object>()) {
+        why = "not a JSON object";
+        return nullptr;
+    }
+    return &root.get<picojson::object>();
+}
+
 }  // namespace mypage

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include <picojson.h>
 
@@ -10,5 +11,10 @@ namespace mypage {
 // value that is not a number or whose whole part does not fit an int, so a hostile reply can never
 // reach an undefined conversion.
 std::optional<int> truncatedInt(const picojson::value& value);
+
+// Parses a reply that must be one JSON object into `root`; the object, or null with the reason
+// ("not JSON (...)", "not a JSON object") in `why`.
+const picojson::object* parseJsonObject(const std::string& body, picojson::value& root,
+                                        std::string& why);
 
 }  // namespace mypage

@@ -87,12 +87,11 @@ std::optional<TalkLinkUrl> linkAt(const picojson::array& urls, size_t index, std
 
 RemoteConfigReply parseRemoteConfig(const std::string& body) {
     picojson::value root;
-    const std::string error = picojson::parse(root, body);
-    if (!error.empty())
-        return failure("not JSON (" + error.substr(0, error.find('\n')) + ")");
-    if (!root.is<picojson::object>())
-        return failure("not a JSON object");
-    const auto& object = root.get<picojson::object>();
+    std::string notAnObject;
+    const picojson::object* parsed = parseJsonObject(body, root, notAnObject);
+    if (!parsed)
+        return failure(notAnObject);
+    const auto& object = *parsed;
 
     RemoteConfigReply reply;
     std::string why;

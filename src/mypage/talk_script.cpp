@@ -31,12 +31,11 @@ std::optional<TalkConfig> lineOf(const picojson::value& value) {
 
 TalkScript parseTalkScript(const std::string& body) {
     picojson::value root;
-    const std::string error = picojson::parse(root, body);
-    if (!error.empty())
-        return failure("not JSON (" + error.substr(0, error.find('\n')) + ")");
-    if (!root.is<picojson::object>())
-        return failure("not a JSON object");
-    const auto& object = root.get<picojson::object>();
+    std::string notAnObject;
+    const picojson::object* parsed = parseJsonObject(body, root, notAnObject);
+    if (!parsed)
+        return failure(notAnObject);
+    const auto& object = *parsed;
     const auto talk = object.find("talk");
     if (talk == object.end() || !talk->second.is<picojson::array>())
         return failure("talk is not a list of lines");

@@ -41,12 +41,11 @@ std::optional<int> intMember(const picojson::object& object, const char* name) {
 
 WeatherReplyResult parseWeatherReply(const std::string& body) {
     picojson::value root;
-    const std::string error = picojson::parse(root, body);
-    if (!error.empty())
-        return failure("not JSON (" + error.substr(0, error.find('\n')) + ")");
-    if (!root.is<picojson::object>())
-        return failure("not a JSON object");
-    const auto& object = root.get<picojson::object>();
+    std::string notAnObject;
+    const picojson::object* parsed = parseJsonObject(body, root, notAnObject);
+    if (!parsed)
+        return failure(notAnObject);
+    const auto& object = *parsed;
 
     const auto* weather = member(object, "weather");
     if (!weather || !weather->is<picojson::array>() || weather->get<picojson::array>().empty() ||
