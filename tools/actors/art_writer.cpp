@@ -87,10 +87,10 @@ bool writeSkeleton(const std::string& root, const SkeletonSpec& sheet, const Fra
     atlas << "}}\n";
     std::ostringstream json;
     json << "{\"skeleton\": {\"width\": " << w * sheet.unitsPerPixel
-         << ", \"height\": " << h * sheet.unitsPerPixel << ", \"origin\": [" << sheet.originX << ", "
-         << sheet.originY << "]},\n \"setup\": \"" << sheet.name << "_0\",\n \"animations\": {\""
-         << sheet.name << "\": {\"fps\": " << sheet.fps << ", \"frames\": [" << frames.str()
-         << "]}}}\n";
+         << ", \"height\": " << h * sheet.unitsPerPixel << ", \"origin\": [" << sheet.originX
+         << ", " << sheet.originY << "]},\n \"setup\": \"" << sheet.name
+         << "_0\",\n \"animations\": {\"" << sheet.name << "\": {\"fps\": " << sheet.fps
+         << ", \"frames\": [" << frames.str() << "]}}}\n";
     return writeText(root, base + ".atlas", atlas.str()) &&
            writeText(root, base + ".json", json.str());
 }

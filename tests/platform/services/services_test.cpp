@@ -619,7 +619,8 @@ TEST_F(ServicesTest, EachRequestLogsOneLineWithTheKeyMasked) {
     const auto lines = logLinesOnceThereAre(before + 3);
     ASSERT_EQ(lines.size(), before + 3);
     // Each request is logged by the thread that served it, so the lines may come in any order.
-    std::vector<std::string> logged(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end());
+    std::vector<std::string> logged(lines.begin() + static_cast<std::ptrdiff_t>(before),
+                                    lines.end());
     std::sort(logged.begin(), logged.end());
     const std::vector<std::string> expected{
         "pomuta-services: GET /data/2.5/weather?lat=35.681200&lon=139.767100&APPID=*** 200",
