@@ -3,7 +3,6 @@
 // memory (the work besides them). The result dialog's reachability check runs against a port
 // that refuses at once; its cost alone is measured too, to be taken out of the figures.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -20,23 +19,6 @@
 namespace {
 namespace fs = std::filesystem;
 namespace keys = app::keys;
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "pomuta-clockout-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 // Ten years of clocked-out days before 2026, with their sums.
 void fillDecade(engine::Store& store) {
@@ -68,9 +50,9 @@ void runClockouts(benchmark::State& state, bool inFile) {
     engine::testing::Harness h("2026-03-05 18:45");
     engine::Log::shared().setEcho(false);
     app::Settings::shared().set("contentServer", "http://127.0.0.1:9");
-    TempDir dir;
+    engine::testing::TempDirectory dir("pomuta-clockout-bench");
     auto& store = engine::Store::shared();
-    if (inFile && !store.openFile(dir.path().string()).ok)
+    if (inFile && !store.openFile(dir.path()).ok)
         return state.SkipWithError("cannot open store");
     prepare(store);
     for (auto _ : state) {

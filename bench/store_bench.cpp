@@ -13,26 +13,10 @@
 
 #include "engine/log.h"
 #include "engine/store.h"
+#include "engine/testing.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "pomuta-store-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 // Keys shaped like the app's daily records: five per day.
 std::string recordKey(int i) {
@@ -50,9 +34,9 @@ void fillStore(engine::Store& store, int keys) {
 void BM_StoreFlushFiveChangedKeys(benchmark::State& state) {
     engine::Log::shared().setEcho(false);
     const int keys = static_cast<int>(state.range(0));
-    TempDir dir;
+    engine::testing::TempDirectory dir("pomuta-store-bench");
     engine::Store store;
-    if (!store.openFile(dir.path().string()).ok)
+    if (!store.openFile(dir.path()).ok)
         return state.SkipWithError("cannot open store");
     fillStore(store, keys);
     int round = 0;
@@ -122,8 +106,8 @@ bool saveWholeXml(const std::map<std::string, engine::Store::Value>& values, con
 
 void BM_WholeXmlFileSaveAfterFiveChangedKeys(benchmark::State& state) {
     const int keys = static_cast<int>(state.range(0));
-    TempDir dir;
-    const fs::path file = dir.path() / "store.xml";
+    engine::testing::TempDirectory dir("pomuta-store-bench");
+    const fs::path file = fs::path(dir.path()) / "store.xml";
     std::map<std::string, engine::Store::Value> values;
     for (int i = 0; i < keys; ++i) values[recordKey(i)] = engine::Store::Value(int32_t(i % 1440));
     int round = 0;
@@ -143,16 +127,16 @@ BENCHMARK(BM_WholeXmlFileSaveAfterFiveChangedKeys)
 
 // Start-up cost: the integrity check and loading every key into the cache.
 void BM_StoreOpen(benchmark::State& state) {
-    TempDir dir;
+    engine::testing::TempDirectory dir("pomuta-store-bench");
     {
         engine::Store store;
-        if (!store.openFile(dir.path().string()).ok)
+        if (!store.openFile(dir.path()).ok)
             return state.SkipWithError("cannot open store");
         fillStore(store, static_cast<int>(state.range(0)));
     }
     engine::Store store;
     for (auto _ : state) {
-        if (!store.openFile(dir.path().string()).ok)
+        if (!store.openFile(dir.path()).ok)
             return state.SkipWithError("open failed");
     }
 }
@@ -160,9 +144,9 @@ BENCHMARK(BM_StoreOpen)->Arg(300)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
 void BM_StoreCachedRead(benchmark::State& state) {
     constexpr int kKeys = 30000;
-    TempDir dir;
+    engine::testing::TempDirectory dir("pomuta-store-bench");
     engine::Store store;
-    if (!store.openFile(dir.path().string()).ok)
+    if (!store.openFile(dir.path()).ok)
         return state.SkipWithError("cannot open store");
     fillStore(store, kKeys);
     std::vector<std::string> keys;

@@ -1,7 +1,10 @@
 #include "engine/testing.h"
 
+#include <stdlib.h>
+
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/audio.h"
 #include "engine/bitmap_font.h"
@@ -133,6 +136,22 @@ const std::vector<std::string>& Harness::logLines() const {
 }
 bool Harness::logged(const std::string& fragment) const {
     return Log::shared().contains(fragment);
+}
+
+std::string makeTempDirectory(const std::string& prefix) {
+    std::error_code ec;
+    // mkdtemp fills in the six X's that end its template.
+    std::string pattern =
+        (std::filesystem::temp_directory_path(ec) / (prefix + "-" + std::string(6, 'X'))).string();
+    if (ec || !::mkdtemp(pattern.data()))
+        return {};
+    return pattern;
+}
+
+TempDirectory::~TempDirectory() {
+    std::error_code ec;
+    if (!path_.empty())
+        std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace engine::testing

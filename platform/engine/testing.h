@@ -56,6 +56,23 @@ class Harness {
     bool logged(const std::string& fragment) const;
 };
 
+// A new, empty directory of its own under the system's temporary folder, named from `prefix`;
+// empty when none could be made.
+std::string makeTempDirectory(const std::string& prefix);
+
+// A temporary directory that is removed, with everything in it, when this goes away.
+class TempDirectory {
+  public:
+    explicit TempDirectory(const std::string& prefix) : path_(makeTempDirectory(prefix)) {}
+    ~TempDirectory();
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
 // The finders live in the engine now; tests keep calling them from here.
 using engine::nodesInDrawOrder;
 

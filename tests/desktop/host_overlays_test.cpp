@@ -2,7 +2,6 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -43,9 +42,8 @@ class DesktopHostOverlays : public ::testing::Test {
   protected:
     void SetUp() override {
         // Posts are written to the outbox of the data directory.
-        char pattern[] = "/tmp/pomuta-overlays-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dataDir_ = pattern;
+        dataDir_ = engine::testing::makeTempDirectory("pomuta-overlays");
+        ASSERT_FALSE(dataDir_.empty());
         engine::Files::shared().setWritablePath(dataDir_);
         host::Channel::shared().reset();
         host::HostActivity::shared().reset();

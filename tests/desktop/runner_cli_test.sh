@@ -2,7 +2,7 @@
 # The runner as a program: its exit statuses, its failure lines and its command-line errors.
 # Usage: runner_cli_test.sh POMUTA
 pomuta=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/pomuta-cli-XXXXXX") || exit 1
+work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 failures=0
 

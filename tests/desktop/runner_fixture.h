@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -31,9 +30,8 @@ class RunnerFixture : public ::testing::Test {
         host::Channel::shared().reset();
         host::HostActivity::shared().reset();
         app::Settings::shared().reset();
-        char pattern[] = "/tmp/pomuta-runner-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dataDir_ = pattern;
+        dataDir_ = engine::testing::makeTempDirectory("pomuta-runner");
+        ASSERT_FALSE(dataDir_.empty());
     }
 
     void TearDown() override {

@@ -3,7 +3,7 @@
 # paths landing in it, the directory removed afterwards. Usage: run_scenario.sh POMUTA SCRIPT
 pomuta=$1
 script=$2
-dir=$(mktemp -d "${TMPDIR:-/tmp}/pomuta-scenario-XXXXXX") || exit 1
+dir=$(mktemp -d) || exit 1
 cd "$dir" || exit 1
 "$pomuta" --headless --data-dir "$dir/data" --script "$script"
 status=$?

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "engine/log.h"
+#include "engine/testing.h"
 #include "store_crash_batch.h"
 
 extern char** environ;
@@ -43,9 +44,8 @@ void writeWhole(const fs::path& p, const std::string& bytes, std::streamoff at =
 class StoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "pomuta-store-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = engine::testing::makeTempDirectory("pomuta-store");
+        ASSERT_FALSE(dir_.empty());
         echo_ = engine::Log::shared().echo();
         engine::Log::shared().setEcho(false);
         engine::Log::shared().clear();

@@ -9,6 +9,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/main_queue.h"
+#include "engine/testing.h"
 #include "host/channel.h"
 #include "host/host_activity.h"
 
@@ -16,9 +17,8 @@
 class HostFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pomuta-host-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dataDir_ = pattern;
+        dataDir_ = engine::testing::makeTempDirectory("pomuta-host");
+        ASSERT_FALSE(dataDir_.empty());
         engine::Files::shared().setWritablePath(dataDir_);
         engine::MainQueue::shared().clear();
         engine::Log::shared().clear();

@@ -11,6 +11,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/testing.h"
 
 using app::Settings;
 
@@ -19,9 +20,8 @@ namespace {
 class AppSettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pomuta-settings-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = engine::testing::makeTempDirectory("pomuta-settings");
+        ASSERT_FALSE(dir_.empty());
         engine::Files::shared().setWritablePath(dir_);
         engine::Log::shared().clear();
         settings().reset();

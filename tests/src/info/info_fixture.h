@@ -17,9 +17,8 @@
 class InfoFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pomuta-info-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dataDir_ = pattern;
+        dataDir_ = engine::testing::makeTempDirectory("pomuta-info");
+        ASSERT_FALSE(dataDir_.empty());
         engine::Files::shared().setWritablePath(dataDir_);
         host::Channel::shared().reset();
         host::HostActivity::shared().reset();

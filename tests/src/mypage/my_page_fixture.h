@@ -27,9 +27,7 @@ class MyPageFixture {
     explicit MyPageFixture(const std::string& localTime = "2026-03-05 08:30",
                            const std::string& zone = "Asia/Tokyo")
         : h(localTime, zone) {
-        char pattern[] = "/tmp/pomuta-mypage-XXXXXX";
-        if (::mkdtemp(pattern))
-            dataDir_ = pattern;
+        dataDir_ = engine::testing::makeTempDirectory("pomuta-mypage");
         engine::Files::shared().setWritablePath(dataDir_);
         host::Channel::shared().reset();
         host::HostActivity::shared().reset();

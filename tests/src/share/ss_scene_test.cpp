@@ -14,6 +14,7 @@
 #include "engine/files.h"
 #include "engine/random.h"
 #include "engine/sprite.h"
+#include "engine/testing.h"
 #include "host/channel.h"
 #include "host/host_activity.h"
 #include "records/roster_scene.h"
@@ -28,9 +29,8 @@ class ShareSSScene : public RecordsFixture {
   protected:
     void SetUp() override {
         RecordsFixture::SetUp();
-        char pattern[] = "/tmp/pomuta-ss-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dataDir_ = pattern;
+        dataDir_ = engine::testing::makeTempDirectory("pomuta-ss");
+        ASSERT_FALSE(dataDir_.empty());
         host::Channel::shared().reset();
         host::HostActivity::shared().reset();
         ads::AdNetworks::shared().reset();
