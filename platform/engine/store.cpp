@@ -469,4 +469,66 @@ std::vector<Store::Entry> Store::entries() const {
     return out;
 }
 
+std::string Store::checkFile(sqlite3* db) {
+    const auto check = queryText(db, "PRAGMA integrity_check");
+    if (!check)
+        return errorText(db);
+    if (*check != "ok")
+        return "integrity check: " + *check;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('kv') ORDER BY cid", -1, &stmt,
+                           nullptr) != SQLITE_OK)
+        return errorText(db);
+    std::string columns;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        if (!columns.empty())
+            columns += ',';
+        columns += columnView(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    if (columns.empty())
+        return "no table kv";
+    if (columns != "key,type,value")
+        return "table kv has the columns " + columns + ", not key,type,value";
+    return {};
+}
+
+std::variant<std::vector<Store::Entry>, std::string> Store::readFile(const std::string& path) {
+    if (!pathExists(path))
+        return "no such file";
+    sqlite3* db = nullptr;
+    const auto fail = [&](std::string error) -> std::variant<std::vector<Entry>, std::string> {
+        exec(db, "ROLLBACK");
+        sqlite3_close_v2(db);
+        return error;
+    };
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return fail(errorText(db));
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // One read transaction for the checks and the rows: a flush of the app lands wholly before or
+    // wholly after it.
+    if (!exec(db, "BEGIN"))
+        return fail(errorText(db));
+    if (std::string error = checkFile(db); !error.empty())
+        return fail(error);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM kv ORDER BY key", -1, &stmt,
+                           nullptr) != SQLITE_OK)
+        return fail(errorText(db));
+    std::vector<Entry> out;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto type = typeFromName(columnView(stmt, 1));
+        if (auto value = type ? readValue(stmt, 2, *type) : std::nullopt)
+            out.push_back({std::string(columnView(stmt, 0)), *type, valueText(*value)});
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return fail(errorText(db));
+    exec(db, "COMMIT");
+    sqlite3_close_v2(db);
+    // The cache orders keys by byte order too; SQLite's BINARY collation is memcmp, the same.
+    return out;
+}
+
 }  // namespace engine

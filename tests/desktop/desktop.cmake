@@ -29,3 +29,8 @@ foreach(script ${DEMO_SCRIPTS})
                    ${script})
   set_tests_properties(demo.${name} PROPERTIES TIMEOUT 300)
 endforeach()
+
+# export, backup and restore as programs, a backup taken beside a running app among them.
+add_test(NAME desktop.records_cli
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/records_cli_test.sh $<TARGET_FILE:pomuta>)
+set_tests_properties(desktop.records_cli PROPERTIES TIMEOUT 120)
