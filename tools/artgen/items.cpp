@@ -71,6 +71,10 @@ bool drawLookButton(const ArtEntry& e, cairo_t* cr, std::string& error) {
     if (!stateOf(e, state, error) || !lookOf(e, look, error)) {
         return false;
     }
+    // A look not owned yet shows the plain dog's silhouette, so it gives nothing away.
+    if (state == State::Disabled) {
+        look = Look::Normal;
+    }
     pictureButton(e, cr, state, e.param("caption"), [&](double cx, double cy, double size) {
         drawDogFace(cr, cx, cy + size * 0.04, size * 0.34, look, Mood::Happy);
     });
@@ -100,6 +104,10 @@ bool drawShopItem(const ArtEntry& e, cairo_t* cr, std::string& error) {
     Weather weather = Weather::Fine;
     if (chara ? !lookOf(e, look, error) : !weatherOf(e, weather, error)) {
         return false;
+    }
+    // A secret look shows the plain dog's silhouette, so it gives nothing away.
+    if (secret) {
+        look = Look::Normal;
     }
     const Box face = drawButtonBody(cr, e.width, e.height, palette::cream, state, Shape::Rect);
     const double thumb = face.h * 0.84, tx = face.x + face.h * 0.1, ty = face.y + face.h * 0.08;
