@@ -241,16 +241,18 @@ bool drawBackground(const ArtEntry& e, cairo_t* cr, std::string& error) {
         setColour(cr, hex(0xFFE3B8), 0.7);
         cairo_fill(cr);
         TextStyle title;
-        title.px = 150;
+        title.px = 140;
         title.colour = palette::orange;
         title.outline = 9;
         title.outlineColour = palette::darkBrown;
-        drawText(cr, "ポムタ", w / 2, h * 0.2, w * 0.9, 220, title);
+        // The picture is centred on the screen, so a 16:9 screen shows it from about 0.09 of its
+        // height down: the dog's face and the name start below that.
+        drawDogFace(cr, w / 2, h * 0.16, 44, Look::Normal, Mood::Happy);
+        drawText(cr, "ポムタ", w / 2, h * 0.255, w * 0.9, 200, title);
         TextStyle sub;
         sub.px = 34;
         sub.colour = palette::darkBrown;
-        drawText(cr, "はやく帰ろう！ ぼくが待ってるよ", w / 2, h * 0.31, w * 0.9, 60, sub);
-        drawDogFace(cr, w * 0.16, h * 0.11, 42, Look::Normal, Mood::Happy);
+        drawText(cr, "はやく帰ろう！ ぼくが待ってるよ", w / 2, h * 0.35, w * 0.9, 60, sub);
         cairo_rectangle(cr, 0, h * 0.88, w, h * 0.12);
         setColour(cr, hex(0x8CCB5E));
         cairo_fill(cr);
