@@ -1,6 +1,6 @@
-// What `expect-layout` counts as a fault: texts over one another, or out of the visible area;
-// what it leaves alone: texts hidden under a picture, not drawn yet, or on top of a picture that
-// covers the text beneath.
+// What `expect-layout` counts as a fault: texts over one another, out of the visible area, or cut
+// by a picture's edge; what it leaves alone: texts hidden under a picture, not drawn yet, or on
+// top of a picture that covers the text beneath.
 #include "layout_check.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +69,26 @@ TEST_F(DesktopLayoutCheck, APictureBesideTheTextsHidesNothing) {
     picture(320, 200);
     text(scene, "購入条件", 330, 605);
     EXPECT_EQ(faults().size(), 1u);
+}
+
+TEST_F(DesktopLayoutCheck, ADialogEdgeAcrossATextCutsIt) {
+    // The dialog's board starts 7 % below the picture's top (room for the dog peeking over):
+    // at y = 600 + 320 - 45 = 875.
+    text(scene, "3000", 100, 876);
+    picture(320, 600);
+    const auto found = faults();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].find("is cut by dialog_dog_01.png"), std::string::npos) << found[0];
+}
+
+TEST_F(DesktopLayoutCheck, TheClearPartsOfAPictureHideNothing) {
+    // Two texts over the clear strip above the dialog's board, beside the dog.
+    text(scene, "3000", 100, 900);
+    picture(320, 600);
+    text(scene, "骨ポイント", 110, 905);
+    const auto found = faults();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].find("overlaps"), std::string::npos) << found[0];
 }
 
 TEST_F(DesktopLayoutCheck, TextsNotDrawnDoNotCount) {
