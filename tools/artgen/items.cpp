@@ -245,14 +245,14 @@ bool drawBackground(const ArtEntry& e, cairo_t* cr, std::string& error) {
         title.colour = palette::orange;
         title.outline = 9;
         title.outlineColour = palette::darkBrown;
-        // The picture is centred on the screen, so a 16:9 screen shows it from about 0.09 of its
-        // height down: the dog's face and the name start below that.
-        drawDogFace(cr, w / 2, h * 0.16, 44, Look::Normal, Mood::Happy);
-        drawText(cr, "ポムタ", w / 2, h * 0.255, w * 0.9, 200, title);
+        // The picture is centred on the screen, so a 2:3 screen shows it from about 0.16 of its
+        // height down (a 16:9 one from 0.09): the dog's face and the name start below that.
+        drawDogFace(cr, w / 2, h * 0.2, 44, Look::Normal, Mood::Happy);
+        drawText(cr, "ポムタ", w / 2, h * 0.29, w * 0.9, 200, title);
         TextStyle sub;
         sub.px = 34;
         sub.colour = palette::darkBrown;
-        drawText(cr, "はやく帰ろう！ ぼくが待ってるよ", w / 2, h * 0.35, w * 0.9, 60, sub);
+        drawText(cr, "はやく帰ろう！ ぼくが待ってるよ", w / 2, h * 0.37, w * 0.9, 60, sub);
         cairo_rectangle(cr, 0, h * 0.88, w, h * 0.12);
         setColour(cr, hex(0x8CCB5E));
         cairo_fill(cr);
