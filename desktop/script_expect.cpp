@@ -14,6 +14,7 @@
 #include "engine/scene.h"
 #include "engine/store.h"
 #include "host/host_activity.h"
+#include "layout_check.h"
 #include "script_runner.h"
 
 namespace desktop {
@@ -181,6 +182,18 @@ ScriptRunner::Outcome ScriptRunner::expect(const Command& c) {
         }
         case Op::ExpectAdBanner:
             return expectAdBanner(c);
+        case Op::ExpectLayout: {
+            // Every text on the screen readable: inside the visible area, none over another.
+            const auto& director = engine::Director::shared();
+            const engine::Vec2 o = director.visibleOrigin();
+            const engine::Size size = director.visibleSize();
+            const auto faults = layoutFaults(runningScene(), {o.x, o.y, size.width, size.height});
+            if (faults.empty())
+                return Outcome::Done;
+            std::string found;
+            for (const auto& f : faults) found += (found.empty() ? "" : "; ") + f;
+            return fail(c, "no text out of the visible area or over another", found);
+        }
         case Op::ExpectEnded:
             afterEnd_ = true;
             if (!session_.ended())
