@@ -2,6 +2,7 @@
 
 #include "engine/action.h"
 #include "engine/director.h"
+#include "engine/event.h"
 
 namespace app {
 
@@ -12,6 +13,10 @@ DialogParts openDialog(engine::Node* host, int z, int tag) {
     DialogParts parts;
     parts.layer = engine::Layer::create();
     host->addChild(parts.layer, z, tag);
+    // Whatever the dialog's own buttons do not take goes nowhere while it is up, closing
+    // included: the scene beneath waits for the answer.
+    engine::EventDispatcher::shared().addTouchListener(engine::TouchListener::createModal(),
+                                                       parts.layer);
     parts.board = engine::Sprite::create(kDialogPicture);
     parts.board->setPosition(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.545f);
     parts.board->setScale(0);

@@ -17,7 +17,9 @@ struct DialogParts {
 inline constexpr const char* kDialogPicture = "dialog_dog_01.png";
 
 // Adds the dialog layer to `host` at z and tag, with the board at (visible width × 0.5,
-// visible height × 0.545) from the visible origin, starting its opening animation.
+// visible height × 0.545) from the visible origin, starting its opening animation. The layer is
+// modal until it is removed: touches that miss the buttons on it reach nothing else of the scene
+// but the menu bar, which follows its own touch flag.
 DialogParts openDialog(engine::Node* host, int z, int tag);
 
 // Shrinks the layer over 0.5 s, removes it, then calls `closed`.

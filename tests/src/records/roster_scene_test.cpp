@@ -361,7 +361,12 @@ TEST_F(RecordsRosterScene, OneDialogAtATime) {
     RosterScene* scene = open(0);
     ASSERT_TRUE(reminderShown());
     h().advance(1.0);
+    // The reminder holds the touch: the button beneath it is not even asked.
     ASSERT_TRUE(h().tapNode(h().findMenuItem("button_if_off.png")));
+    EXPECT_FALSE(h().logged("ダイアログ二重表示"));
+    EXPECT_EQ(scene->getChildByTag(RosterScene::kTagIfDialog), nullptr);
+    // A call made by the scene itself is still refused.
+    scene->buttonIfCallback(nullptr);
     EXPECT_TRUE(h().logged("ダイアログ二重表示"));
     EXPECT_EQ(scene->getChildByTag(RosterScene::kTagIfDialog), nullptr);
 }
