@@ -54,6 +54,9 @@ bool MyPageScene::init() {
         engine::log("initAppFlag");
         store.setBool(app::keys::kInitAppFlag, false);
         store.setInt(app::keys::kBaseMonth, monthIndex);
+        // Durable now: a launch cut short must not run the first-run work again and re-base
+        // the month count.
+        store.flush();
         getConfig(0);
     } else if (initStartUpFlag) {
         engine::log("initStartUpFlag");
