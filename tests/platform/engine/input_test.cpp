@@ -5,6 +5,7 @@
 #include "engine/event.h"
 #include "engine/menu.h"
 #include "engine/scene.h"
+#include "engine/sprite.h"
 #include "engine/testing.h"
 
 using namespace engine;
@@ -152,6 +153,21 @@ TEST(EngineInput, AModalNodeKeepsTouchesFromEverythingButItsOwnAndOverModalListe
     for (Vec2 p : {Vec2{200, 300}, Vec2{500, 300}}) h.tap(p);
     EXPECT_EQ(log, (std::vector<std::string>{"own", "bar", "behind", "front"}))
         << "gone with its node";
+}
+
+TEST(EngineInput, AnItemNamesTheFileOfItsNormalPictureWhateverSpriteDrawsIt) {
+    Harness h;
+    struct Case {
+        Node* normal;
+        std::string file;
+    };
+    for (const Case& c : {Case{Sprite::create("button_yes_off.png"), "button_yes_off.png"},
+                          Case{Scale9Sprite::create("balloon_center.png"), "balloon_center.png"},
+                          Case{box(10, 10), ""}}) {
+        auto* item = MenuItemSprite::create(c.normal, nullptr);
+        EXPECT_EQ(item->normalImageFile(), c.file);
+        EXPECT_EQ(MenuItemToggle::create({item})->normalImageFile(), c.file);
+    }
 }
 
 TEST(EngineInput, ToggleAdvancesOnEachActivation) {

@@ -199,6 +199,8 @@ TEST_F(MyPageTalkSelectTest, EveryPackagedScriptOfTheTableExistsAndParses) {
                 const auto script = mypage::parseTalkScript(*text);
                 EXPECT_TRUE(script.ok) << file << ": " << script.logLine;
                 EXPECT_EQ(script.lines.back().typeTalk, mypage::kTalkEnd) << file;
+                EXPECT_NE(script.lines.front().typeTalk, mypage::kTalkEnd)
+                    << file << " says nothing";
             }
         }
     }
