@@ -3,6 +3,7 @@
 #include "actors/chara.h"
 #include "ads/ad_networks.h"
 #include "app/common_dialog.h"
+#include "app/foreground.h"
 #include "app/network_check.h"
 #include "app/settings.h"
 #include "app/sound.h"
@@ -103,6 +104,7 @@ void MyPageScene::initView() {
     bar->addChild(points, 0, kPointLabelTag);
 
     viewButtonNikukyu(0);
+    app::Foreground::listen(this, [this] { pawButtonAfterBackground(); });
     createChara(true);
 }
 

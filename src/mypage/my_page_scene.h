@@ -237,6 +237,9 @@ class MyPageScene : public engine::Layer,
     // The touch area's handler: true when the touch lands on the dog.
     bool charaTouched(engine::Vec2 location);
     void showPawButton();
+    // Back from the background: the paw button's timer stood still meanwhile, so it reckons
+    // again from the end of the last talk.
+    void pawButtonAfterBackground();
     // Shows a loaded script's first line.
     void startTalk(std::vector<TalkConfig> lines);
     void endTalk();
