@@ -10,6 +10,7 @@ namespace engine {
 TouchListener* TouchListener::create() {
     return autoreleased(new TouchListener());
 }
+
 TouchListener* TouchListener::createModal() {
     auto* listener = create();
     listener->modal = true;
