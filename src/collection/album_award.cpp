@@ -12,6 +12,7 @@ constexpr float kCelebrationDelay = 0.5f;
 
 void AlbumScene::onSuccessTwitter() {
     engine::log("AlbumScene:onSuccessTwitter");
+    postGate_.answered();
     getPointBone();
     scheduleOnce([this](float) { getPointAnim(); }, "getPointAnim", kCelebrationDelay);
 }

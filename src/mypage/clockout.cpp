@@ -166,6 +166,8 @@ void MyPageScene::buildClockoutResult() {
 }
 
 void MyPageScene::buttonClockoutTwitterCallback(engine::Ref*) {
+    if (!postGate_.open("MyPageScene:buttonClockoutTwitterCallback"))
+        return;
     sePlay();
     const std::string icon = twitterIcon(animTypeSave);
     bridges::SocialModule::setDelegate(this);

@@ -49,6 +49,7 @@ void MyPageScene::getPointBoneTwitter() {
 
 void MyPageScene::onSuccessTwitter() {
     engine::log("MyPageScene:%s", "onSuccessTwitter");
+    postGate_.answered();
     dialogClockoutClosed2();
     getPointBoneTwitter();
     scheduleOnce([this](float) { getPointAnim(); }, kAwardDelay, 0.5f);
@@ -56,14 +57,17 @@ void MyPageScene::onSuccessTwitter() {
 
 void MyPageScene::onFailTwitter() {
     engine::log("MyPageScene:%s", "onFailTwitter");
+    postGate_.answered();
 }
 
 void MyPageScene::onSuccessAuth() {
     engine::log("MyPageScene:%s", "onSuccessAuth");
+    postGate_.answered();
 }
 
 void MyPageScene::onFailAuth() {
     engine::log("MyPageScene:%s", "onFailAuth");
+    postGate_.answered();
 }
 
 }  // namespace mypage

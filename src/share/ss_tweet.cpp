@@ -36,6 +36,8 @@ void SSScene::screanshot(float) {
             engine::log("&captureScreen is fail");
             return;
         }
+        if (!scene->postGate_.open("SSScene:screanshot"))
+            return;
         bridges::SocialModule::setDelegate(scene);
         bridges::SocialModule::openTweetDialog1(scene->twMsg.c_str(), path.c_str(),
                                                 app::Settings::shared().shortStoreLink().c_str());
@@ -44,22 +46,26 @@ void SSScene::screanshot(float) {
 
 void SSScene::onSuccessTwitter() {
     engine::log("SSScene:%s", "onSuccessTwitter");
+    postGate_.answered();
     getPointBone();
     scheduleOnce([this](float) { getPointAnim(); }, "getPointAnim", kAwardDelay);
 }
 
 void SSScene::onFailTwitter() {
     engine::log("SSScene:%s", "onFailTwitter");
+    postGate_.answered();
     scheduleOnce([this](float dt) { backScene(dt); }, "backScene", kFailBackDelay);
 }
 
 void SSScene::onSuccessAuth() {
     engine::log("SSScene:%s", "onSuccessAuth");
+    postGate_.answered();
     showDialog(true, twMsg);
 }
 
 void SSScene::onFailAuth() {
     engine::log("SSScene:%s", "onFailAuth");
+    postGate_.answered();
     showDialog(false, kAuthFailed);
 }
 

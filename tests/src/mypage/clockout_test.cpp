@@ -212,7 +212,10 @@ TEST(MyPageClockout, TweetFromTheResultEarnsAndCelebrates) {
     EXPECT_NE(f.h.findLabel("※twitterでつぶやくと骨ポイントがもらえます"), nullptr);
     f.h.advance(5.0);  // the clock-out celebration is over
 
+    // A double tap opens one composer.
     ASSERT_TRUE(f.tap("button_twitter_off.png"));
+    ASSERT_TRUE(f.tap("button_twitter_off.png"));
+    EXPECT_EQ(f.hostActivity().callCount("tweet2"), 1u);
     const host::Call* post = f.hostActivity().lastCall("tweet2");
     ASSERT_NE(post, nullptr);
     EXPECT_EQ(std::get<std::string>(post->args.at(0)), f.page->tweetText);
@@ -225,6 +228,7 @@ TEST(MyPageClockout, TweetFromTheResultEarnsAndCelebrates) {
     EXPECT_TRUE(f.h.logged("MyPageScene:onSuccessTwitter"));
     EXPECT_EQ(f.page->addPoint, 42);
     EXPECT_EQ(f.points(), 62) << "stored before the celebration";
+    EXPECT_FALSE(f.hostActivity().answerPost(true)) << "no second post to pay";
     EXPECT_EQ(f.headerPoints(), "62");
     EXPECT_FALSE(f.store().hasPendingWrites());
     f.h.advance(0.6);

@@ -220,6 +220,8 @@ TEST_F(MyPageTalkSelectTest, EveryPackagedScriptOfTheTableParsesAndChatsInBalloo
                 const auto script = mypage::parseTalkScript(*text);
                 ASSERT_TRUE(script.ok) << file << ": " << script.logLine;
                 ASSERT_EQ(script.lines.back().typeTalk, mypage::kTalkEnd) << file;
+                ASSERT_NE(script.lines.front().typeTalk, mypage::kTalkEnd)
+                    << file << " says nothing";
                 ++scripts;
                 const size_t spoken = script.lines.size() - 1;
                 if (spoken >= 3 && spoken <= 5)
