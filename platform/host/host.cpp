@@ -25,8 +25,8 @@ size_t Host::callCount(std::string_view method) const {
 
 const Call* Host::lastCall(std::string_view method) const {
     const auto& all = calls();
-    auto it = std::find_if(all.rbegin(), all.rend(),
-                           [&](const Call& c) { return c.method == method; });
+    auto it =
+        std::find_if(all.rbegin(), all.rend(), [&](const Call& c) { return c.method == method; });
     return it == all.rend() ? nullptr : &*it;
 }
 

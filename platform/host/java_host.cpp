@@ -216,8 +216,8 @@ const std::vector<Call>& JavaHost::calls() const {
     if (static_cast<size_t>(count) < calls_.size())
         calls_.clear();
     for (jint i = static_cast<jint>(calls_.size()); i < count; ++i) {
-        Local<jstring> method(env,
-                              static_cast<jstring>(env->CallObjectMethod(recorder_, callMethod_, i)));
+        Local<jstring> method(
+            env, static_cast<jstring>(env->CallObjectMethod(recorder_, callMethod_, i)));
         if (clearException(env, "JavaHost"))
             break;
         Local<jobjectArray> args(

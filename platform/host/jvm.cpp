@@ -90,8 +90,8 @@ bool Vm::start(const std::string& classPath, std::string& error) {
     JNIEnv* env = nullptr;
     const jint status = create(&vm, reinterpret_cast<void**>(&env), &init);
     if (status != JNI_OK) {
-        error = "the Java VM did not start (JNI_CreateJavaVM returned " + std::to_string(status) +
-                ")";
+        error =
+            "the Java VM did not start (JNI_CreateJavaVM returned " + std::to_string(status) + ")";
         return false;
     }
     vm_ = vm;
@@ -127,8 +127,7 @@ bool Vm::registerNatives(const char* className, const std::vector<JNINativeMetho
         error = std::string("no class ") + className + " on the class path " + classPath_;
         return false;
     }
-    const jint status =
-        e->RegisterNatives(cls, natives.data(), static_cast<jint>(natives.size()));
+    const jint status = e->RegisterNatives(cls, natives.data(), static_cast<jint>(natives.size()));
     e->DeleteLocalRef(cls);
     if (status != JNI_OK) {
         clearException(e, "RegisterNatives");
@@ -159,7 +158,7 @@ bool clearException(JNIEnv* env, const char* what) {
     }
     env->ExceptionClear();
     env->DeleteLocalRef(thrown);
-    engine::log("JavaHost: %s: %s", what, text.c_str());
+    engine::log("JNI: %s: %s", what, text.c_str());
     return true;
 }
 
