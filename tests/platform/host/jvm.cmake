@@ -23,14 +23,16 @@ add_custom_command(
 add_custom_target(pomuta_jni_test_classes DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/jni-test-classes.stamp)
 
 file(GLOB JNI_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/jni/*_test.cpp)
-add_executable(pomuta_jni_tests ${JNI_TEST_SOURCES})
+# The binary carries the sanitizer settings above as its defaults (sanitizer_options.cpp), so it
+# runs the same from CTest and by hand.
+add_executable(pomuta_jni_tests ${JNI_TEST_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/jni/sanitizer_options.cpp)
 add_dependencies(pomuta_jni_tests pomuta_jni_test_classes)
 target_link_libraries(pomuta_jni_tests PRIVATE pomuta_app GTest::gtest GTest::gtest_main)
 target_include_directories(pomuta_jni_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(pomuta_jni_tests PRIVATE
-  POMUTA_JNI_TEST_CLASSPATH="${POMUTA_HOST_CLASSES}:${JNI_TEST_CLASSES}")
-gtest_discover_tests(pomuta_jni_tests DISCOVERY_TIMEOUT 60
-                     PROPERTIES TIMEOUT 300 ENVIRONMENT "${POMUTA_JVM_TEST_ENV}")
+  POMUTA_JNI_TEST_CLASSPATH="${POMUTA_HOST_CLASSES}:${JNI_TEST_CLASSES}"
+  POMUTA_JVM_LSAN_SUPPRESSIONS="${CMAKE_CURRENT_LIST_DIR}/jvm_lsan.supp")
+gtest_discover_tests(pomuta_jni_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 # Every script once more through the Java host; new scripts are picked up by the globs.
 file(GLOB JVM_SCENARIO_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/*.txt)
