@@ -73,6 +73,8 @@ bool Vm::start(const std::string& classPath, std::string& error) {
     // diagnostics; standard output stays the app's (a script's PASS and FAIL lines).
     add("vfprintf", reinterpret_cast<void*>(&Vm::printHook));
     add("-XX:+DisplayVMOutputToStderr");
+    // Libraries of the app set SIGPIPE to be ignored after the VM is up; CheckJNI would
+    // otherwise report the VM's handler for it as replaced.
     add("-XX:+AllowUserSignalHandlers");
     add("-Xlog:disable");
     add("-Xlog:all=warning:stderr");
