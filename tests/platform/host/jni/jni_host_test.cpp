@@ -346,3 +346,16 @@ TEST_F(JniTest, ANewSessionForgetsCallsPendingRequestsAndUndeliveredAnswers) {
     nextFrame();
     EXPECT_EQ(probe.heard, std::vector<std::string>{"location 35.681200 139.767100"});
 }
+
+TEST_F(JniTest, TheVmStartsOncePerProcess) {
+    auto& vm = host::jni::Vm::shared();
+    JavaVM* before = nullptr;
+    ASSERT_EQ(env()->GetJavaVM(&before), JNI_OK);
+    std::string error;
+    EXPECT_TRUE(vm.start(POMUTA_JNI_TEST_CLASSPATH, error)) << error;
+    JavaVM* after = nullptr;
+    ASSERT_EQ(env()->GetJavaVM(&after), JNI_OK);
+    EXPECT_EQ(before, after);
+    EXPECT_FALSE(vm.start("/elsewhere", error));
+    EXPECT_NE(error.find("already runs with the class path"), std::string::npos) << error;
+}
