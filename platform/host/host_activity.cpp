@@ -272,11 +272,11 @@ void HostActivity::publishOn(Channel& channel) {
     });
     channel.publish(cls, "alarmSetting", "(IIIIIII)V", [this](Args a) {
         record("alarmSetting", a);
-        onAlarmSetting(a);
+        writeAlarm(a);
     });
     channel.publish(cls, "alarmCanceling", "()V", [this](Args a) {
         record("alarmCanceling", a);
-        onAlarmCanceling();
+        writeNoAlarm();
     });
     channel.publish(cls, "tweet", "(" + s + s + s + ")V", [this](Args a) {
         record("tweet", a);

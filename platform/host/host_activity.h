@@ -63,6 +63,18 @@ class HostActivity final : public Host {
     static std::string outboxPath();
     static std::string analyticsPath();
 
+    // The desktop's device services behind the calls (host_files.cpp), which also serve the
+    // Java host's calls. A file that cannot be written is logged and the call goes on.
+    // alarmSetting's seven values; alarmCanceling.
+    static void writeAlarm(const std::vector<Value>& args);
+    static void writeNoAlarm();
+    // A post waiting in the outbox; returns its folder (empty when it could not be made).
+    static std::string writeOutboxEntry(const std::string& method, const std::string& text,
+                                        const std::string& imagePath, const std::string& link);
+    static void markOutboxEntry(const std::string& entry, bool posted);
+    // setup, sendScreen and sendEvent with their arguments.
+    static void appendAnalytics(const std::string& call, const std::vector<Value>& args);
+
     void startSession() override;
     // Everything back to how a fresh process starts, automatic answers on with their defaults.
     void reset();
@@ -89,18 +101,10 @@ class HostActivity final : public Host {
     void onGetPicker();
     void onDeleteTimePicker();
     void onGetLocation();
-    void onAlarmSetting(const std::vector<Value>& args);
-    void onAlarmCanceling();
     void onTweet(const std::string& method, const std::string& text, const std::string& image,
                  const std::string& link);
     void onGetDensity();
     void onOpenUrl(const std::string& url);
-    void appendAnalytics(const std::string& call, const std::vector<Value>& args);
-
-    // The outbox writer (host_outbox.cpp).
-    static std::string writeOutboxEntry(const std::string& method, const std::string& text,
-                                        const std::string& imagePath, const std::string& link);
-    static void markOutboxEntry(const std::string& entry, bool posted);
 
     NativeCallbacks callbacks_;
     Env env_;

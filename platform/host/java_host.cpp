@@ -3,6 +3,7 @@
 #include "engine/log.h"
 #include "engine/main_queue.h"
 #include "host/host_activity.h"
+#include "host/jni_channel.h"
 #include "host/jni_text.h"
 #include "host/jvm.h"
 
@@ -150,6 +151,7 @@ bool JavaHost::attach(std::string& error) {
     stringClass_ = static_cast<jclass>(env->NewGlobalRef(stringClass.get()));
     setAutoLocation(Location{kDefaultLatitude, kDefaultLongitude});
     setAutoDensity(kDefaultDensity);
+    setAfterCall([this] { serveNewCalls(); });
     return true;
 }
 
@@ -230,9 +232,10 @@ const std::vector<Call>& JavaHost::calls() const {
 }
 
 void JavaHost::clearCalls() {
+    serveNewCalls();
     callVoid(clearCalls_, {});
     calls_.clear();
-    viewsSeen_ = 0;
+    served_ = 0;
 }
 
 size_t JavaHost::pendingCount(Request kind) const {
@@ -294,9 +297,17 @@ bool JavaHost::cancelLocation() {
 }
 
 bool JavaHost::answerPost(bool posted) {
+    serveNewCalls();
     jvalue a;
     a.z = posted ? JNI_TRUE : JNI_FALSE;
-    return callBoolean(answerPost_, {a});
+    if (!callBoolean(answerPost_, {a}))
+        return false;
+    if (!outbox_.empty()) {
+        if (!outbox_.front().empty())
+            HostActivity::markOutboxEntry(outbox_.front(), posted);
+        outbox_.pop_front();
+    }
+    return true;
 }
 
 bool JavaHost::answerDensity(float density) {
@@ -348,10 +359,12 @@ void JavaHost::setAutoDensity(std::optional<float> density) {
 }
 
 void JavaHost::startSession() {
+    serveNewCalls();
     ++session_;
     callVoid(startSession_, {});
     calls_.clear();
-    viewsSeen_ = 0;
+    served_ = 0;
+    outbox_.clear();
     armDrain();
 }
 
@@ -363,7 +376,7 @@ void JavaHost::armDrain() {
         // an answer to a request made later in this frame waits for the next one.
         armDrain();
         drain();
-        openNewViews();
+        serveNewCalls();
     });
 }
 
@@ -377,15 +390,29 @@ int JavaHost::drain() {
     return ran;
 }
 
-void JavaHost::openNewViews() {
-    if (!urlOpener_)
+void JavaHost::serveNewCalls() {
+    if (!recorder_)
         return;
     const auto& all = calls();
-    for (; viewsSeen_ < all.size(); ++viewsSeen_) {
-        const Call& c = all[viewsSeen_];
-        if ((c.method == "webView" || c.method == "linkView") && !c.args.empty())
-            if (const auto* url = std::get_if<std::string>(&c.args[0]))
-                urlOpener_(*url);
+    for (; served_ < all.size(); ++served_) {
+        const Call& c = all[served_];
+        const auto text = [&c](size_t i) -> std::string {
+            const auto* s = i < c.args.size() ? std::get_if<std::string>(&c.args[i]) : nullptr;
+            return s ? *s : std::string();
+        };
+        if (c.method == "alarmSetting") {
+            HostActivity::writeAlarm(c.args);
+        } else if (c.method == "alarmCanceling") {
+            HostActivity::writeNoAlarm();
+        } else if (c.method == "tweet" || c.method == "tweet2") {
+            outbox_.push_back(HostActivity::writeOutboxEntry(c.method, text(0), text(1),
+                                                             c.method == "tweet" ? text(2) : ""));
+        } else if (c.method == "webView" || c.method == "linkView") {
+            if (urlOpener_)
+                urlOpener_(text(0));
+        } else if (c.method == "setup" || c.method == "sendScreen" || c.method == "sendEvent") {
+            HostActivity::appendAnalytics(c.method, c.args);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <jni.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,8 +16,10 @@ namespace host::jni {
 // The Java host (jp.pomuta.app.RecordingHost behind jp.pomuta.app.AppActivity) driven through
 // JNI, so that a script, a window or a test speaks to it as to the desktop host: its record,
 // pending requests and answers are the Java object's. Once per frame, on the main thread, it
-// drains the activity's queue of answers, which reach the natives from there; web and link
-// views the Java host received are opened with the URL opener. Main thread only.
+// drains the activity's queue of answers, which reach the natives from there. The desktop's
+// device services act on every call the Java host receives, right after it: the alarm file, the
+// outbox (a post marked when it is answered), the analytics log, and the URL opener for web and
+// link views. Main thread only.
 class JavaHost final : public Host {
   public:
     static JavaHost& shared();
@@ -60,7 +63,8 @@ class JavaHost final : public Host {
   private:
     JavaHost() = default;
     void armDrain();
-    void openNewViews();
+    // The device services for the calls received since the last time.
+    void serveNewCalls();
     bool callBoolean(jmethodID method, const std::vector<jvalue>& args) const;
     void callVoid(jmethodID method, const std::vector<jvalue>& args) const;
     // Converts one boxed Java argument; false for a type the channel cannot carry.
@@ -88,7 +92,9 @@ class JavaHost final : public Host {
     std::optional<Location> autoLocation_;
     std::optional<float> autoDensity_;
     std::function<void(const std::string&)> urlOpener_;
-    size_t viewsSeen_ = 0;
+    size_t served_ = 0;
+    // The outbox folders of the posts the Java host holds pending, oldest first.
+    std::deque<std::string> outbox_;
     uint64_t session_ = 0;
 };
 

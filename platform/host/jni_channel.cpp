@@ -8,6 +8,11 @@
 namespace host::jni {
 namespace {
 bool inUse = false;
+
+std::function<void()>& afterCall() {
+    static std::function<void()> hook;
+    return hook;
+}
 }  // namespace
 
 void useChannel(bool enabled) {
@@ -16,6 +21,10 @@ void useChannel(bool enabled) {
 
 bool channelInUse() {
     return inUse;
+}
+
+void setAfterCall(std::function<void()> hook) {
+    afterCall() = std::move(hook);
 }
 
 bool callStaticVoid(const char* className, const char* name, const char* signature,
@@ -69,6 +78,8 @@ bool callStaticVoid(const char* className, const char* name, const char* signatu
     }
     for (jstring s : created) env->DeleteLocalRef(s);
     env->DeleteLocalRef(cls);
+    if (complete && afterCall())
+        afterCall()();
     return complete;
 }
 

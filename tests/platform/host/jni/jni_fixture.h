@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,8 +13,10 @@
 #include "bridges/picker_manager.h"
 #include "bridges/resource_manager.h"
 #include "bridges/social_module.h"
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/main_queue.h"
+#include "engine/testing.h"
 #include "host/host_activity.h"
 #include "host/java_host.h"
 #include "host/jni_channel.h"
@@ -71,6 +74,10 @@ class JniTest : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(host::jni::Vm::shared().running());
+        // The device services write the alarm, the outbox and the analytics log here.
+        dataDir_ = std::make_unique<engine::testing::TempDirectory>("pomuta-jni");
+        ASSERT_FALSE(dataDir_->path().empty());
+        engine::Files::shared().setWritablePath(dataDir_->path());
         engine::MainQueue::shared().clear();
         engine::Log::shared().clear();
         host::Host::use(&javaHost());
@@ -85,9 +92,14 @@ class JniTest : public ::testing::Test {
         EXPECT_FALSE(env()->ExceptionCheck()) << "an exception was left pending";
         EXPECT_EQ(host::jni::Vm::shared().jniDiagnostics(), diagnostics_)
             << "the JVM printed JNI warnings (see standard error)";
+        // Serves what is left while the data directory is still there.
+        javaHost().startSession();
+        javaHost().setUrlOpener(nullptr);
         host::jni::useChannel(false);
         host::Host::use(nullptr);
         engine::MainQueue::shared().clear();
+        engine::Files::shared().reset();
+        dataDir_.reset();
     }
 
     static host::jni::JavaHost& javaHost() { return host::jni::JavaHost::shared(); }
@@ -120,4 +132,5 @@ class JniTest : public ::testing::Test {
 
     static constexpr const char* kSupport = "jp/pomuta/app/testing/JniTestSupport";
     size_t diagnostics_ = 0;
+    std::unique_ptr<engine::testing::TempDirectory> dataDir_;
 };

@@ -1,6 +1,8 @@
 #include <malloc.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "bridges/alarm_manager.h"
 #include "bridges/google_analytics_tracker.h"
@@ -358,4 +360,36 @@ TEST_F(JniTest, TheVmStartsOncePerProcess) {
     EXPECT_EQ(before, after);
     EXPECT_FALSE(vm.start("/elsewhere", error));
     EXPECT_NE(error.find("already runs with the class path"), std::string::npos) << error;
+}
+
+TEST_F(JniTest, TheDesktopsDeviceServicesActOnWhatTheJavaHostReceives) {
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::vector<std::string> opened;
+    javaHost().setUrlOpener([&opened](const std::string& url) { opened.push_back(url); });
+
+    AlarmManager::alarmSetting(1, 62, 9, 0, 18, 30, 1, true);
+    EXPECT_NE(read(host::HostActivity::alarmPath()).find("\"dayMask\":62"), std::string::npos);
+    AlarmManager::alarmCanceling();
+    EXPECT_NE(read(host::HostActivity::alarmPath()).find("\"scheduled\":false"), std::string::npos);
+
+    GoogleAnalyticsTracker::sendEvent("HelpScene", "Button", "Review", 1);
+    EXPECT_NE(read(host::HostActivity::analyticsPath()).find("\"label\":\"Review\""),
+              std::string::npos);
+
+    WebView::openLinkView("https://b.example/");
+    EXPECT_EQ(opened, std::vector<std::string>{"https://b.example/"});
+
+    SocialModule::openTweetDialog2("残業🐶", "no-such-picture.png");
+    SocialModule::openTweetDialog2("二件目", "no-such-picture.png");
+    const std::string first = host::HostActivity::outboxPath() + "0001/post.json";
+    const std::string second = host::HostActivity::outboxPath() + "0002/post.json";
+    EXPECT_NE(read(first).find("\"status\":\"pending\""), std::string::npos);
+    EXPECT_NE(read(first).find("残業🐶"), std::string::npos);
+    ASSERT_TRUE(javaHost().answerPost(true));
+    ASSERT_TRUE(javaHost().answerPost(false));
+    EXPECT_NE(read(first).find("\"status\":\"posted\""), std::string::npos);
+    EXPECT_NE(read(second).find("\"status\":\"failed\""), std::string::npos);
 }
