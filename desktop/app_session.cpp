@@ -117,7 +117,7 @@ void AppSession::resetLaunchState() {
     engine::BitmapFontCache::shared().reset();
     // Pictures may have changed on disk between two runs of a process.
     engine::Renderer::shared().reset();
-    host::HostActivity::shared().startSession();
+    host::Host::active().startSession();
     ads::AdNetworks::shared().reset();
     background_ = false;
 }

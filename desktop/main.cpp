@@ -5,6 +5,7 @@
 
 #include "command_line.h"
 #include "headless.h"
+#include "host_choice.h"
 #include "version.h"
 #include "window.h"
 
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
     if (line.version) {
         std::printf("pomuta %s\n", app::versionString());
         return 0;
+    }
+    if (std::string error; !desktop::chooseHost(line.host, error)) {
+        std::fprintf(stderr, "pomuta: %s\n", error.c_str());
+        return 1;
     }
     return line.headless ? desktop::runHeadless(line) : desktop::runWindow(line);
 }

@@ -140,7 +140,7 @@ ScriptRunner::Outcome ScriptRunner::expect(const Command& c) {
         case Op::ExpectHost:
             return expectHost(c);
         case Op::ExpectHostCount: {
-            const size_t n = host::HostActivity::shared().callCount(c.text);
+            const size_t n = host::Host::active().callCount(c.text);
             if (n != static_cast<size_t>(c.numbers[0]))
                 return fail(c,
                             engine::stringFormat("%.0f calls of %s", c.numbers[0], c.text.c_str()),
@@ -255,7 +255,7 @@ ScriptRunner::Outcome ScriptRunner::expectNode(const Command& c) {
 }
 
 ScriptRunner::Outcome ScriptRunner::expectHost(const Command& c) {
-    const host::Call* call = host::HostActivity::shared().lastCall(c.text);
+    const host::Call* call = host::Host::active().lastCall(c.text);
     const std::string wanted = "last call " + expectedCall(c);
     if (!call)
         return fail(c, wanted, "no call of " + c.text);

@@ -121,7 +121,7 @@ void ScriptRunner::settle() {
 // --- setting up
 
 ScriptRunner::Outcome ScriptRunner::setUp(const Command& c) {
-    auto& host = host::HostActivity::shared();
+    auto& host = host::Host::active();
     switch (c.op) {
         case Op::Tz:
             engine::Clock::shared().setTimeZone(c.text);
@@ -233,7 +233,7 @@ ScriptRunner::Outcome ScriptRunner::withServices(const Command& c) {
 
 ScriptRunner::Outcome ScriptRunner::act(const Command& c) {
     auto& director = engine::Director::shared();
-    auto& host = host::HostActivity::shared();
+    auto& host = host::Host::active();
     switch (c.op) {
         case Op::Advance:
             session_.advance(c.numbers[0]);
@@ -383,7 +383,7 @@ ScriptRunner::Outcome ScriptRunner::dump(const Command& c) {
             lines = treeLines(engine::Director::shared().runningScene());
             break;
         case Op::DumpHost: {
-            const auto& host = host::HostActivity::shared();
+            const auto& host = host::Host::active();
             for (const auto& call : host.calls()) lines.push_back(call.toString());
             using R = host::HostActivity::Request;
             const std::pair<R, const char*> kinds[] = {{R::Picker, "picker"},

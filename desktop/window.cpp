@@ -295,7 +295,7 @@ int runWindow(const CommandLine& line) {
         session.setAudioOutput(&audio);
         session.setMessagePresenter(
             [&window](const engine::MessageBoxRecord& box) { window.overlays().showMessage(box); });
-        host::HostActivity::shared().setUrlOpener(openUrl);
+        host::Host::active().setUrlOpener(openUrl);
         session.launch();
         if (!window.open(error)) {
             std::fprintf(stderr, "pomuta: %s; %s\n", error.c_str(), kHeadlessHint);
@@ -314,7 +314,7 @@ int runWindow(const CommandLine& line) {
                     SDL_Delay(static_cast<uint32_t>(16 - spent));
             }
         }
-        host::HostActivity::shared().setUrlOpener(nullptr);
+        host::Host::active().setUrlOpener(nullptr);
         session.setMessagePresenter(nullptr);
         session.setAudioOutput(nullptr);
     }
