@@ -58,7 +58,11 @@ bool AppSession::prepare(std::string& error) {
     const auto opened = engine::Store::shared().openFile(dataDir_);
     if (!opened.message.empty())
         std::fprintf(stderr, "pomuta: %s\n", opened.message.c_str());
-    return applySettings(error);
+    // launch() reads the settings again and reports what it finds there, once.
+    engine::Log::shared().setEcho(false);
+    const bool applied = applySettings(error);
+    engine::Log::shared().setEcho(options_.echoLogs);
+    return applied;
 }
 
 bool AppSession::applySettings(std::string& error) {
@@ -100,6 +104,16 @@ bool AppSession::applySettings(std::string& error) {
     return true;
 }
 
+void AppSession::reportSettingsDamage() const {
+    const std::string& damage = app::Settings::shared().damage();
+    if (damage.empty())
+        return;
+    // The window echoes the app's log, which has the line already.
+    if (!engine::Log::shared().echo())
+        std::fprintf(stderr, "pomuta: %s\n", damage.c_str());
+    engine::messageBox(app::kSettingsDamagedText, app::kSettingsDamagedTitle);
+}
+
 void AppSession::resetLaunchState() {
     // Scenes go first: their destructors may still write the store or cancel requests.
     engine::Director::shared().reset();
@@ -131,6 +145,7 @@ void AppSession::launch() {
     std::string error;
     if (!applySettings(error))
         engine::log("AppSession: %s", error.c_str());
+    reportSettingsDamage();
     engine::Director::shared().setFrameSize(options_.frame);
     delegate_ = std::make_unique<app::AppDelegate>();
     delegate_->applicationDidFinishLaunching();

@@ -82,6 +82,8 @@ class AppSession {
 
   private:
     bool applySettings(std::string& error);
+    // A settings.json that could not be read: a line on stderr and a message box.
+    void reportSettingsDamage() const;
     void resetLaunchState();
 
     Options options_;

@@ -8,6 +8,7 @@
 
 #include "engine/clock.h"
 #include "engine/files.h"
+#include "engine/json_read.h"
 #include "engine/log.h"
 #include "host/host_activity.h"
 
@@ -111,7 +112,7 @@ void HostActivity::markOutboxEntry(const std::string& entry, bool posted) {
     const std::string path = entry + "post.json";
     std::ifstream in(path, std::ios::binary);
     picojson::value doc;
-    const std::string error = in ? picojson::parse(doc, in) : std::string("missing");
+    const std::string error = in ? engine::parseJson(in, doc) : std::string("missing");
     if (!error.empty() || !doc.is<picojson::object>()) {
         engine::log("HostActivity: outbox entry %s is unreadable", path.c_str());
         return;

@@ -1,6 +1,7 @@
 // Bone points on My Page: the celebration, the tweet reward and the answers of a tweet.
 #include "app/store_keys.h"
 #include "engine/log.h"
+#include "engine/saturating.h"
 #include "engine/store.h"
 #include "mypage/bone_award.h"
 #include "mypage/my_page_scene.h"
@@ -43,7 +44,7 @@ void MyPageScene::getPointBoneTwitter() {
     engine::log("MyPageScene:%s", "getPointBoneTwitter");
     addPoint = tweetReward(engine::Store::shared().getInt(
         app::keys::pointRangeTwitter(1), app::keys::defaults::pointRangeTwitter(1)));
-    pointBone += addPoint;
+    pointBone = engine::saturatingAdd(pointBone, addPoint);
     storePoints();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/capture.h"
 #include "engine/label.h"
 #include "engine/log.h"
+#include "engine/saturating.h"
 #include "engine/store.h"
 #include "mypage/bone_award.h"
 #include "share/ss_scene.h"
@@ -73,7 +74,8 @@ void SSScene::getPointBone() {
     auto& store = engine::Store::shared();
     addPoint = mypage::tweetReward(
         store.getInt(keys::pointRangeTwitter(2), keys::defaults::pointRangeTwitter(2)));
-    store.setInt(keys::kPointBone, store.getInt(keys::kPointBone, 0) + addPoint);
+    store.setInt(keys::kPointBone,
+                 engine::saturatingAdd(store.getInt(keys::kPointBone, 0), addPoint));
     store.flush();
 }
 

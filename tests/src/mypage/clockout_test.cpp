@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 #include "actors/weather.h"
@@ -97,6 +98,23 @@ TEST(MyPageClockout, PointsComeFromTheStoreWhenConfigured) {
     ASSERT_TRUE(f.clockOut());
     EXPECT_EQ(f.points(), 55);
     EXPECT_EQ(f.page->addPoint, 55);
+}
+
+// Stored totals and points are whatever the store holds (a restored backup, a hand-edited
+// store, served point values): the sums stop at the largest int instead of wrapping negative.
+TEST(MyPageClockout, TotalsAndPointsNearTheLargestIntStopThere) {
+    ClockedIn f("2026-03-05 19:00", 9, 18, "Key_Recored_2026_2_5", INT_MAX - 3);
+    f.store().setInt(keys::pointAddClockout(3), INT_MAX);
+    f.store().setInt(keys::overtimeMonth(2026, 2), INT_MAX - 10);
+    f.store().setInt(keys::overtimeYear(2026), INT_MAX);
+    f.store().setInt(keys::kOvertimeTotal, INT_MIN + 5);
+    ASSERT_TRUE(f.clockOut());
+    EXPECT_EQ(f.store().getInt("Key_Overtime_2026_2_5", -1), 60);
+    EXPECT_EQ(f.store().getInt(keys::overtimeMonth(2026, 2), -1), INT_MAX);
+    EXPECT_EQ(f.store().getInt(keys::overtimeYear(2026), -1), INT_MAX);
+    EXPECT_EQ(f.store().getInt(keys::kOvertimeTotal, -1), INT_MIN + 65);
+    EXPECT_EQ(f.points(), INT_MAX);
+    EXPECT_EQ(f.headerPoints(), std::to_string(INT_MAX));
 }
 
 TEST(MyPageClockout, NoPointsMeansNoCelebration) {

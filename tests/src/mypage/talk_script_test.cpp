@@ -59,6 +59,8 @@ TEST(MyPageTalkScriptTest, DocumentsOfAnotherFormAreRefusedWhole) {
         {"link text", R"({"talk":[[1,"a","0"],[9,"",0]]})"},
         {"negative link", R"({"talk":[[1,"a",-1],[9,"",0]]})"},
         {"huge type", R"({"talk":[[1e30,"a",0],[9,"",0]]})"},
+        {"type beyond a double", R"({"talk":[[1e400,"a",0],[9,"",0]]})"},
+        {"beyond a double in a broken document", R"({"talk":[[1,"a",-1e400)"},
         {"bad end line", R"({"talk":[[1,"a",0],[9,null,0]]})"},
     };
     for (const auto& [name, body] : cases) {
