@@ -5,6 +5,7 @@
 
 #include "command_line.h"
 #include "headless.h"
+#include "termination.h"
 #include "version.h"
 #include "window.h"
 
@@ -24,5 +25,6 @@ int main(int argc, char** argv) {
         std::printf("pomuta %s\n", app::versionString());
         return 0;
     }
+    desktop::Termination::install();
     return line.headless ? desktop::runHeadless(line) : desktop::runWindow(line);
 }
