@@ -262,13 +262,7 @@ Store::Attempt Store::tryOpen(const std::string& path) {
         // SQLite quietly opens a file that it may not write read-only.
         if (sqlite3_db_readonly(db_, "main") == 1)
             return fail({"the file cannot be written", false});
-        // In WAL mode, synchronous=FULL syncs the log at every commit: a returned flush survives
-        // a power loss, not only a crash of the process.
-        const auto mode = queryText(db_, "PRAGMA journal_mode=WAL");
-        if (!mode)
-            return fail(failure());
-        if (*mode != "wal")
-            log("store: %s keeps journal mode %s", path.c_str(), mode->c_str());
+        // The checks only read, so that a file found damaged is set aside as it was found.
         const auto check = queryText(db_, "PRAGMA quick_check");
         if (!check)
             return fail(failure());
@@ -276,6 +270,13 @@ Store::Attempt Store::tryOpen(const std::string& path) {
             return fail({"integrity check: " + *check, true});
         if (Attempt schema = checkSchema(); !schema.error.empty())
             return fail(schema);
+        // In WAL mode, synchronous=FULL syncs the log at every commit: a returned flush survives
+        // a power loss, not only a crash of the process.
+        const auto mode = queryText(db_, "PRAGMA journal_mode=WAL");
+        if (!mode)
+            return fail(failure());
+        if (*mode != "wal")
+            log("store: %s keeps journal mode %s", path.c_str(), mode->c_str());
     }
     // Taking the write lock now finds a store that another program holds, or that cannot be
     // written, before the app runs on it rather than at its first flush.
