@@ -14,10 +14,9 @@ if(XVFB_RUN)
   add_test(NAME desktop.window_smoke
            COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
                    $<TARGET_FILE:pomuta_tests> --gtest_filter=DesktopWindow.*)
-  # Software drawing only: a GL driver that SDL loads and unloads leaves allocations that no
-  # suppression can name.
-  set_tests_properties(desktop.window_smoke PROPERTIES TIMEOUT 120 ENVIRONMENT
-    "SDL_RENDER_DRIVER=software;SDL_FRAMEBUFFER_ACCELERATION=0;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/window_lsan.supp:print_suppressions=0")
+  # The window tests choose software drawing themselves, so they are as clean here as in a plain
+  # run under a display.
+  set_tests_properties(desktop.window_smoke PROPERTIES TIMEOUT 120)
 endif()
 
 # The demo scripts must keep working: each runs like a scenario, screenshots included.
