@@ -28,3 +28,9 @@ foreach(script ${DEMO_SCRIPTS})
                    ${script})
   set_tests_properties(demo.${name} PROPERTIES TIMEOUT 300)
 endforeach()
+
+# Refusals to start and the end on a signal, as the program does them (a second instance, a full
+# disk, a read-only directory, SIGTERM headless and in the window).
+add_test(NAME desktop.startup
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/startup_test.sh $<TARGET_FILE:pomuta>)
+set_tests_properties(desktop.startup PROPERTIES TIMEOUT 240)
