@@ -78,12 +78,15 @@ std::optional<AppSession::Refusal> AppSession::prepare() {
     std::error_code ec;
     if (!std::filesystem::is_directory(dataDir_, ec))
         return refusal("it cannot be created", "データフォルダを作れません。");
-    if (lock_.acquire(dataDir_) != DataDirLock::Outcome::Held) {
-        if (lock_.error().rfind("another", 0) == 0)
+    switch (lock_.acquire(dataDir_)) {
+        case DataDirLock::Outcome::Held:
+            break;
+        case DataDirLock::Outcome::InUse:
             return refusal(lock_.error(),
                            "ほかのポムタがこのデータフォルダを使っています。そちらを終了してから"
                            "起動してください。");
-        return refusal(lock_.error(), "データフォルダを使えません。");
+        case DataDirLock::Outcome::Failed:
+            return refusal(lock_.error(), "データフォルダを使えません。");
     }
     // A read-only directory (or file system) would start the app on a store it cannot keep.
     if (::access(dataDir_.c_str(), W_OK | X_OK) != 0)
@@ -92,8 +95,10 @@ std::optional<AppSession::Refusal> AppSession::prepare() {
     engine::Log::shared().setEcho(options_.echoLogs);
     if (auto refused = openStore())
         return refused;
-    if (auto refused = applySettings())
+    if (auto refused = applySettings()) {
+        engine::Store::shared().close();
         return refused;
+    }
     engine::Store::shared().setFlushFailureHandler(
         [this](const std::string& reason) { onFlushFailed(reason); });
     prepared_ = true;

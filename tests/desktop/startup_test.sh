@@ -45,7 +45,8 @@ wait_held() {
 }
 # wait_for PID SECONDS: its exit status, or 124 after killing it when it outlives SECONDS.
 wait_for() {
-    (sleep "$2" && kill -9 "$1" 2>/dev/null) &
+    # Without output of its own, so the sleep it leaves behind does not hold the test's output.
+    (sleep "$2" && kill -9 "$1") >/dev/null 2>&1 &
     dog=$!
     wait "$1"
     status=$?
@@ -109,16 +110,16 @@ if command -v xvfb-run >/dev/null 2>&1; then
         kill -TERM $pid
         wait $pid
         echo $? >"$2/status"
-        flock -n "$2/data" sleep 60 &
-        holder=$!
-        sleep 0.5
-        "$1" --data-dir "$2/data" >"$2/refused" 2>&1 &
+        # This shell holds the directory as another instance would.
+        exec 9<"$2/data"
+        flock -n 9
+        "$1" --data-dir "$2/data" >"$2/refused" 2>&1 9<&- &
         pid=$!
         sleep 3
         kill -TERM $pid
         wait $pid
         echo $? >"$2/refused.status"
-        kill $holder' sh "$pomuta" "$w"
+        exec 9<&-' sh "$pomuta" "$w"
     check "SIGTERM ends the window" 0 "$(cat "$w/status" 2>/dev/null || echo 99)"
     check "a refusal in the window" 2 "$(cat "$w/refused.status" 2>/dev/null || echo 99)"
     contains "a refusal in the window names the directory" "$w/refused" \
