@@ -34,10 +34,12 @@ one_line() {
         failures=$((failures + 1))
     fi
 }
-# wait_held DIR: until some process holds DIR's lock (at most 20 s).
-wait_held() {
+# wait_ready FILE: until the running instance has written its first output to FILE, which it
+# does after launch, when it holds its data directory (at most 20 s). Asking the lock itself
+# would hold it for an instant, in the way of the instance taking it.
+wait_ready() {
     i=0
-    while flock -n "$1" true 2>/dev/null; do
+    until [ -s "$1" ]; do
         i=$((i + 1))
         [ $i -gt 400 ] && return 1
         sleep 0.05
@@ -61,10 +63,10 @@ printf 'launch\nexpect-scene LoadingScene\n' >"$work/pass.txt"
 # first cleanly with 0, and what it stored is there.
 d=$work/shared
 mkdir -p "$d"
-printf 'launch\nset Key_Point_Bone int 70\nadvance 100h\n' >"$work/long.txt"
-"$pomuta" --headless --data-dir "$d" --script "$work/long.txt" >/dev/null 2>&1 &
+printf 'launch\nset Key_Point_Bone int 70\ndump store\nadvance 100h\n' >"$work/long.txt"
+"$pomuta" --headless --data-dir "$d" --script "$work/long.txt" >"$work/first.out" 2>&1 &
 first=$!
-wait_held "$d" || echo "not ok: the first instance never held its data directory"
+wait_ready "$work/first.out" || echo "not ok: the first instance did not start"
 "$pomuta" --headless --data-dir "$d" --script "$work/pass.txt" >/dev/null 2>"$work/err"
 check "a second instance" 2 $?
 contains "a second instance names the directory and the reason" "$work/err" \
@@ -78,9 +80,9 @@ printf 'launch\nexpect-store Key_Point_Bone int 70\n' >"$work/kept.txt"
 check "the store after SIGTERM" 0 $?
 
 # SIGINT, as Ctrl-C gives it, ends a run the same way.
-"$pomuta" --headless --data-dir "$d" --script "$work/long.txt" >/dev/null 2>&1 &
+"$pomuta" --headless --data-dir "$d" --script "$work/long.txt" >"$work/second.out" 2>&1 &
 first=$!
-wait_held "$d"
+wait_ready "$work/second.out"
 kill -INT "$first"
 wait_for "$first" 30
 check "SIGINT ends a headless run" 0 $?
