@@ -6,6 +6,7 @@
 #include "command_line.h"
 #include "headless.h"
 #include "host_choice.h"
+#include "termination.h"
 #include "version.h"
 #include "window.h"
 
@@ -25,9 +26,11 @@ int main(int argc, char** argv) {
         std::printf("pomuta %s\n", app::versionString());
         return 0;
     }
+    // Before the JVM host starts, which leaves these signals to the app (-Xrs).
+    desktop::Termination::install();
     if (std::string error; !desktop::chooseHost(line.host, error)) {
         std::fprintf(stderr, "pomuta: %s\n", error.c_str());
-        return 1;
+        return 2;
     }
     return line.headless ? desktop::runHeadless(line) : desktop::runWindow(line);
 }

@@ -20,6 +20,7 @@
 #include "engine/table_view.h"
 #include "host/host_activity.h"
 #include "services/server.h"
+#include "termination.h"
 
 namespace desktop {
 namespace {
@@ -81,6 +82,9 @@ int ScriptRunner::run(const Script& script) {
     clock.useVirtualTime(clock.now());
     bool failed = false;
     for (const Command& c : script.commands) {
+        // SIGTERM or SIGINT: the run ends here, and the session's owner closes the app cleanly.
+        if (Termination::requested())
+            break;
         const Outcome outcome = execute(c);
         if (outcome == Outcome::Stop)
             return 1;
@@ -263,7 +267,8 @@ ScriptRunner::Outcome ScriptRunner::act(const Command& c) {
             settle();
             return Outcome::Done;
         case Op::Restart:
-            session_.restart();
+            if (const auto refused = session_.restart())
+                return stop(c, "the app started again", "it refused: " + refused->line);
             afterEnd_ = false;
             return Outcome::Done;
         case Op::HostPicker:
