@@ -561,8 +561,9 @@ TEST_F(StoreTest, SharedStoreResetsToAnEmptyStoreInMemory) {
 }
 
 // Runs the crash child on the store in `dir`, starting at batch `first`, kills it with SIGKILL
-// `delay` after it opened the store, and returns the last batch whose flush it reported as
-// returned (first - 1 if none).
+// `delay` after its first flush returned, and returns the last batch whose flush it reported as
+// returned (first - 1 if none). Waiting for that first flush, rather than for the open, keeps a
+// loaded machine from landing every kill before the child has written anything.
 int32_t runAndKillCrashChild(const fs::path& dir, int32_t first, std::chrono::microseconds delay) {
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -600,9 +601,9 @@ int32_t runAndKillCrashChild(const fs::path& dir, int32_t first, std::chrono::mi
         return true;
     };
     pollfd pfd{fds[0], POLLIN, 0};
-    while (!ready && ::poll(&pfd, 1, 30000) > 0 && readReport()) {
+    while ((!ready || last < first) && ::poll(&pfd, 1, 30000) > 0 && readReport()) {
     }
-    if (ready)
+    if (ready && last >= first)
         std::this_thread::sleep_for(delay);
     ::kill(pid, SIGKILL);
     int status = 0;
@@ -612,6 +613,7 @@ int32_t runAndKillCrashChild(const fs::path& dir, int32_t first, std::chrono::mi
     }
     ::close(fds[0]);
     EXPECT_TRUE(ready) << "the child did not open the store";
+    EXPECT_GE(last, first) << "the child reported no flush";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the child ended by itself, status " << status;
     return last;
@@ -627,12 +629,10 @@ TEST_F(StoreTest, EveryReturnedFlushSurvivesSigkill) {
 
     engine::Store model;
     int32_t applied = -1;
-    int reportedFlushes = 0;
     for (int kill = 0; kill < 60; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         const int32_t reported =
             runAndKillCrashChild(dir_, applied + 1, std::chrono::microseconds(delayUs(random)));
-        reportedFlushes += reported - applied;
 
         engine::Store store;
         const auto opened = store.openFile(dir_.string());
@@ -650,8 +650,6 @@ TEST_F(StoreTest, EveryReturnedFlushSurvivesSigkill) {
             ASSERT_EQ(got[i].value, want[i].value) << got[i].key;
         }
     }
-    // The kills must have landed while the child was flushing, not only before its first flush.
-    EXPECT_GT(reportedFlushes, 60);
 }
 
 }  // namespace
