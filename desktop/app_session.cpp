@@ -1,6 +1,10 @@
 #include "app_session.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "ads/ad_networks.h"
@@ -21,6 +25,7 @@
 #include "engine/store.h"
 #include "host/host_activity.h"
 #include "services/server.h"
+#include "termination.h"
 
 namespace desktop {
 namespace {
@@ -32,52 +37,117 @@ constexpr std::chrono::milliseconds kSettleLimit{10'000};
 AppSession::AppSession(Options options) : options_(std::move(options)) {}
 
 AppSession::~AppSession() {
+    if (!prepared_)
+        return;
     engine::Director::shared().reset();
     engine::HttpClient::shared().shutdown();
     engine::AudioEngine::shared().reset();
     engine::MessageBox::shared().reset();
     engine::MainQueue::shared().clear();
     engine::AutoreleasePool::shared().drain();
+    // Still told if even this last flush fails: headless that is a line on stderr.
     engine::Store::shared().close();
+    engine::Store::shared().setFlushFailureHandler(nullptr);
     delegate_.reset();
     if (server_)
         server_->stop();
+    // lock_ goes last, once nothing writes the directory any more.
 }
 
-bool AppSession::prepare(std::string& error) {
+const engine::MessageBoxRecord& AppSession::unsavedBox() {
+    static const engine::MessageBoxRecord box{
+        "保存できませんでした",
+        "最新の変更を保存できませんでした。ディスクの空きを確かめてください。変更はアプリを終了"
+        "するまで残り、次に保存するときに書き込まれます。"};
+    return box;
+}
+
+AppSession::Refusal AppSession::refusal(const std::string& reason, const std::string& text) const {
+    std::string dir = dataDir_;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return {"cannot start on the data directory " + dir + ": " + reason,
+            {"起動できません", text + "\n" + dir}};
+}
+
+std::optional<AppSession::Refusal> AppSession::prepare() {
     auto& files = engine::Files::shared();
     if (!options_.dataDir.empty())
         files.setWritablePath(options_.dataDir);
+    // writablePath() makes the directory when it is missing.
     dataDir_ = files.writablePath();
     std::error_code ec;
-    if (!std::filesystem::is_directory(dataDir_, ec)) {
-        error = "cannot create the data directory " + dataDir_;
-        return false;
+    if (!std::filesystem::is_directory(dataDir_, ec))
+        return refusal("it cannot be created", "データフォルダを作れません。");
+    switch (lock_.acquire(dataDir_)) {
+        case DataDirLock::Outcome::Held:
+            break;
+        case DataDirLock::Outcome::InUse:
+            return refusal(lock_.error(),
+                           "ほかのポムタがこのデータフォルダを使っています。そちらを終了してから"
+                           "起動してください。");
+        case DataDirLock::Outcome::Failed:
+            return refusal(lock_.error(), "データフォルダを使えません。");
     }
+    // A read-only directory (or file system) would start the app on a store it cannot keep.
+    if (::access(dataDir_.c_str(), W_OK | X_OK) != 0)
+        return refusal(std::string("it cannot be written (") + std::strerror(errno) + ")",
+                       "データフォルダに書き込めません。");
     engine::Log::shared().setEcho(options_.echoLogs);
-    const auto opened = engine::Store::shared().openFile(dataDir_);
-    if (!opened.message.empty())
-        std::fprintf(stderr, "pomuta: %s\n", opened.message.c_str());
-    return applySettings(error);
+    if (auto refused = openStore())
+        return refused;
+    if (auto refused = checkSettings()) {
+        engine::Store::shared().close();
+        return refused;
+    }
+    engine::Store::shared().setFlushFailureHandler(
+        [this](const std::string& reason) { onFlushFailed(reason); });
+    prepared_ = true;
+    return std::nullopt;
 }
 
-bool AppSession::applySettings(std::string& error) {
+std::optional<AppSession::Refusal> AppSession::openStore() {
+    opened_ = engine::Store::shared().openFile(dataDir_);
+    storeFresh_ = true;
+    if (!opened_.refused)
+        return std::nullopt;
+    if (!opened_.setAsidePath.empty())
+        return refusal(opened_.message,
+                       "保存データが壊れていたため「" +
+                           std::filesystem::path(opened_.setAsidePath).filename().string() +
+                           "」として残しましたが、新しい保存データを作れません。ディスクの空きを"
+                           "確かめてください。");
+    return refusal(opened_.message,
+                   "保存データを開けません。ディスクの空きや、ほかのプログラムが使っていないかを"
+                   "確かめてください。保存データはそのまま残してあります。");
+}
+
+std::optional<AppSession::Refusal> AppSession::checkSettings() {
+    // launch() reads the settings again and reports what it finds there, once.
+    auto& log = engine::Log::shared();
+    const bool echo = log.echo();
+    log.setEcho(false);
+    auto refused = applySettings();
+    log.setEcho(echo);
+    return refused;
+}
+
+std::optional<AppSession::Refusal> AppSession::applySettings() {
     auto& settings = app::Settings::shared();
     settings.reset();
     settings.load();
-    if (!options_.contentServer.empty() && !settings.set("contentServer", options_.contentServer)) {
-        error = "not a server address: " + options_.contentServer;
-        return false;
-    }
+    const auto notAddress = [&](const std::string& address) {
+        const std::string line = "not a server address: " + address;
+        return Refusal{line, {"起動できません", line}};
+    };
+    if (!options_.contentServer.empty() && !settings.set("contentServer", options_.contentServer))
+        return notAddress(options_.contentServer);
     if (!options_.weatherService.empty() &&
-        !settings.set("weatherService", options_.weatherService)) {
-        error = "not a server address: " + options_.weatherService;
-        return false;
-    }
+        !settings.set("weatherService", options_.weatherService))
+        return notAddress(options_.weatherService);
     const bool content = settings.contentServerEmbedded();
     const bool weather = settings.weatherServiceEmbedded();
     if (!content && !weather)
-        return true;
+        return std::nullopt;
     if (!server_) {
         server_ = std::make_unique<services::Server>();
         if (options_.echoLogs)
@@ -87,8 +157,8 @@ bool AppSession::applySettings(std::string& error) {
             server_->setLogSink([](const std::string&) {});
         if (!server_->start()) {
             server_.reset();
-            error = "the embedded services could not start";
-            return false;
+            const std::string line = "the embedded services could not start";
+            return Refusal{line, {"起動できません", line}};
         }
     }
     // The address stays the same while `network down` has the server stopped.
@@ -97,7 +167,40 @@ bool AppSession::applySettings(std::string& error) {
         settings.set("contentServer", base);
     if (weather)
         settings.set("weatherService", base);
-    return true;
+    return std::nullopt;
+}
+
+void AppSession::reportStore() {
+    if (opened_.setAsidePath.empty())
+        return;
+    // The window's stderr carries the log already.
+    if (!options_.echoLogs)
+        std::fprintf(stderr, "pomuta: %s\n", opened_.message.c_str());
+    engine::log("%s", opened_.message.c_str());
+    engine::messageBox("保存データが壊れていたため、新しい保存データで始めます。壊れたデータは「" +
+                           std::filesystem::path(opened_.setAsidePath).filename().string() +
+                           "」としてデータフォルダに残してあります。",
+                       "保存データ");
+}
+
+void AppSession::onFlushFailed(const std::string& reason) {
+    if (!options_.echoLogs)
+        std::fprintf(stderr,
+                     "pomuta: the latest changes could not be saved (%s); they are kept and "
+                     "written at the next save\n",
+                     reason.c_str());
+    engine::log("AppSession: the latest changes could not be saved (%s)", reason.c_str());
+    engine::messageBox(unsavedBox().text, unsavedBox().title);
+}
+
+void AppSession::reportSettingsDamage() const {
+    const std::string& damage = app::Settings::shared().damage();
+    if (damage.empty())
+        return;
+    // The window echoes the app's log, which has the line already.
+    if (!engine::Log::shared().echo())
+        std::fprintf(stderr, "pomuta: %s\n", damage.c_str());
+    engine::messageBox(app::kSettingsDamagedText, app::kSettingsDamagedTitle);
 }
 
 void AppSession::resetLaunchState() {
@@ -117,27 +220,41 @@ void AppSession::resetLaunchState() {
     engine::BitmapFontCache::shared().reset();
     // Pictures may have changed on disk between two runs of a process.
     engine::Renderer::shared().reset();
-    host::HostActivity::shared().startSession();
+    host::Host::active().startSession();
     ads::AdNetworks::shared().reset();
     background_ = false;
 }
 
 void AppSession::launch() {
+    if (!storeFresh_) {
+        // A second launch in this process reads the store afresh, as a new process would.
+        if (const auto refused = restart())
+            engine::log("AppSession: %s", refused->line.c_str());
+        return;
+    }
     resetLaunchState();
     delegate_.reset();
-    const auto opened = engine::Store::shared().openFile(dataDir_);
-    if (!opened.message.empty())
-        std::fprintf(stderr, "pomuta: %s\n", opened.message.c_str());
-    std::string error;
-    if (!applySettings(error))
-        engine::log("AppSession: %s", error.c_str());
+    storeFresh_ = false;
+    // The file checkSettings() accepted, read again into the log that this launch starts.
+    if (const auto refused = applySettings())
+        engine::log("AppSession: %s", refused->line.c_str());
+    reportStore();
+    reportSettingsDamage();
     engine::Director::shared().setFrameSize(options_.frame);
     delegate_ = std::make_unique<app::AppDelegate>();
     delegate_->applicationDidFinishLaunching();
 }
 
-void AppSession::restart() {
+std::optional<AppSession::Refusal> AppSession::restart() {
+    // Scenes go before the store is closed: their destructors may still write it.
+    resetLaunchState();
+    delegate_.reset();
+    if (auto refused = openStore())
+        return refused;
+    if (auto refused = checkSettings())
+        return refused;
     launch();
+    return std::nullopt;
 }
 
 void AppSession::frame(float dt) {
@@ -152,7 +269,7 @@ void AppSession::frame(float dt) {
 
 void AppSession::advance(double seconds) {
     double left = seconds;
-    while (left > 1e-9) {
+    while (left > 1e-9 && !Termination::requested()) {
         const double dt = std::min<double>(kFrame, left);
         frame(static_cast<float>(dt));
         left -= dt;

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "data_dir_lock.h"
 #include "engine/geometry.h"
 #include "engine/message_box.h"
+#include "engine/store.h"
 
 namespace app {
 class AppDelegate;
@@ -40,24 +42,35 @@ class AppSession {
         bool settleNetwork = false;
     };
 
+    // Why the app cannot run: the process shows it and exits with status 2. A refusal on the
+    // data directory (it cannot be made or written, another process holds it, the store cannot
+    // be opened) leaves everything in the directory as it was.
+    struct Refusal {
+        std::string line;              // for stderr, naming the data directory and the reason
+        engine::MessageBoxRecord box;  // what the window shows before it closes
+    };
+
     explicit AppSession(Options options);
     ~AppSession();
     AppSession(const AppSession&) = delete;
     AppSession& operator=(const AppSession&) = delete;
 
-    // Opens the data directory's store and settings, applies the overrides and starts the
-    // embedded services if needed. False with a one-line reason when that cannot be done.
-    bool prepare(std::string& error);
+    // Takes the data directory for this process, opens its store and settings, applies the
+    // overrides and starts the embedded services if needed; nullopt when the app can run. The
+    // store stays open for the first launch.
+    std::optional<Refusal> prepare();
     const std::string& dataDir() const { return dataDir_; }
 
     void setFrameSize(engine::Size pixels) { options_.frame = pixels; }
     engine::Size frameSize() const { return options_.frame; }
 
-    // Runs the app's launch sequence; the title scene is then running.
+    // Runs the app's launch sequence; the title scene is then running. A store set aside as
+    // damaged by prepare() is reported here, in the log and a message box of this launch.
     void launch();
     // Ends this launch as a process exit would (scenes torn down, the store flushed and closed)
-    // and launches again on the same data directory.
-    void restart();
+    // and launches again on the same data directory, reading the store and settings afresh. A
+    // refusal leaves no app running.
+    std::optional<Refusal> restart();
     bool launched() const { return delegate_ != nullptr; }
 
     static constexpr float kFrame = 1.0f / 60;
@@ -80,12 +93,28 @@ class AppSession {
     void setAudioOutput(engine::AudioOutput* output);
     void setMessagePresenter(std::function<void(const engine::MessageBoxRecord&)> presenter);
 
+    // The message box that tells the user once that the latest changes could not be saved.
+    static const engine::MessageBoxRecord& unsavedBox();
+
   private:
-    bool applySettings(std::string& error);
+    std::optional<Refusal> openStore();
+    // Reads the settings without echoing what it logs, to refuse a start before anything runs.
+    std::optional<Refusal> checkSettings();
+    std::optional<Refusal> applySettings();
+    Refusal refusal(const std::string& reason, const std::string& text) const;
+    // A settings.json that could not be read: a line on stderr and a message box.
+    void reportSettingsDamage() const;
     void resetLaunchState();
+    void reportStore();
+    void onFlushFailed(const std::string& reason);
 
     Options options_;
     std::string dataDir_;
+    DataDirLock lock_;
+    bool prepared_ = false;
+    // What opening the store found, reported by the next launch.
+    engine::Store::OpenResult opened_;
+    bool storeFresh_ = false;  // opened by prepare() or restart() and not launched on yet
     std::unique_ptr<services::Server> server_;
     std::unique_ptr<app::AppDelegate> delegate_;
     engine::AudioOutput* audioOutput_ = nullptr;

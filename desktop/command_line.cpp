@@ -65,7 +65,7 @@ std::variant<CommandLine, std::string> parseCommandLine(const std::vector<std::s
             line.headless = true;
         } else if (name == "--script" || name == "--data-dir" || name == "--frame" ||
                    name == "--content-server" || name == "--weather-server" || name == "--now" ||
-                   name == "--time-scale") {
+                   name == "--time-scale" || name == "--host") {
             const auto v = value();
             if (!v || v->empty())
                 return "option " + name + " needs a value";
@@ -81,6 +81,13 @@ std::variant<CommandLine, std::string> parseCommandLine(const std::vector<std::s
                 if (!isServerAddress(*v))
                     return name + " wants an http:// or https:// address, not '" + *v + "'";
                 (name == "--content-server" ? line.contentServer : line.weatherServer) = *v;
+            } else if (name == "--host") {
+                if (*v == "desktop")
+                    line.host = HostKind::Desktop;
+                else if (*v == "jvm")
+                    line.host = HostKind::Jvm;
+                else
+                    return "--host wants desktop or jvm, not '" + *v + "'";
             } else if (name == "--now") {
                 line.now = parseLocalDateTime(*v);
                 if (!line.now)
@@ -119,6 +126,8 @@ std::string usageText() {
            "  --weather-server URL   the weather service (default: built-in services)\n"
            "  --now \"YYYY-MM-DD HH:MM\"  start a virtual clock at this local time\n"
            "  --time-scale N         run the virtual clock N times faster than real time\n"
+           "  --host desktop|jvm     the host activity: the desktop's own (default), or the\n"
+           "                         Java one on an in-process JVM, reached through JNI\n"
            "  --headless             run without a window, driven by --script\n"
            "  --script FILE          the script to run headless ('-' reads standard input)\n"
            "  --help                 this text\n"

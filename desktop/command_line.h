@@ -10,6 +10,10 @@
 
 namespace desktop {
 
+// The host activity the app talks to: the desktop host in-process, or the Java host on an
+// in-process JVM, reached through real JNI.
+enum class HostKind { Desktop, Jvm };
+
 // What `pomuta` was asked to do.
 struct CommandLine {
     bool help = false;
@@ -23,6 +27,7 @@ struct CommandLine {
     // The window's virtual clock: where it starts and how much faster than real time it runs.
     std::optional<LocalDateTime> now;
     std::optional<double> timeScale;
+    HostKind host = HostKind::Desktop;
 };
 
 // The arguments after the program name (`--name value` or `--name=value`); an error text for an

@@ -52,10 +52,9 @@ int runHeadless(const CommandLine& line) {
     options.weatherService = line.weatherServer;
     options.settleNetwork = true;
     AppSession session(options);
-    std::string error;
-    if (!session.prepare(error)) {
-        std::fprintf(stderr, "pomuta: %s\n", error.c_str());
-        return 1;
+    if (const auto refused = session.prepare()) {
+        std::fprintf(stderr, "pomuta: %s\n", refused->line.c_str());
+        return 2;
     }
     return ScriptRunner(session, std::cout).run(script);
 }

@@ -98,7 +98,7 @@ void HostOverlays::showMessage(const engine::MessageBoxRecord& box) {
 }
 
 void HostOverlays::update(engine::Size frame) {
-    const auto& host = host::HostActivity::shared();
+    const auto& host = host::Host::active();
     const host::Call* picker = host.oldestPending(Request::Picker);
     if (!picker) {
         pickerOpen_ = false;
@@ -188,7 +188,7 @@ bool HostOverlays::cancelKey() {
 }
 
 void HostOverlays::press(ButtonId id) {
-    auto& host = host::HostActivity::shared();
+    auto& host = host::Host::active();
     switch (kind_) {
         case Kind::Message:
             if (id == ButtonId::Ok)

@@ -5,7 +5,9 @@
 
 #include "command_line.h"
 #include "headless.h"
+#include "host_choice.h"
 #include "subcommands.h"
+#include "termination.h"
 #include "version.h"
 #include "window.h"
 
@@ -26,6 +28,12 @@ int main(int argc, char** argv) {
     if (line.version) {
         std::printf("pomuta %s\n", app::versionString());
         return 0;
+    }
+    // Before the JVM host starts, which leaves these signals to the app (-Xrs).
+    desktop::Termination::install();
+    if (std::string error; !desktop::chooseHost(line.host, error)) {
+        std::fprintf(stderr, "pomuta: %s\n", error.c_str());
+        return 2;
     }
     return line.headless ? desktop::runHeadless(line) : desktop::runWindow(line);
 }

@@ -81,6 +81,7 @@ enum class Op {
     ExpectAudio,
     ExpectAdCount,
     ExpectAdBanner,
+    ExpectLayout,
     ExpectEnded,
 };
 

@@ -14,6 +14,7 @@
 #include "engine/scene.h"
 #include "engine/store.h"
 #include "host/host_activity.h"
+#include "layout_check.h"
 #include "script_runner.h"
 
 namespace desktop {
@@ -139,7 +140,7 @@ ScriptRunner::Outcome ScriptRunner::expect(const Command& c) {
         case Op::ExpectHost:
             return expectHost(c);
         case Op::ExpectHostCount: {
-            const size_t n = host::HostActivity::shared().callCount(c.text);
+            const size_t n = host::Host::active().callCount(c.text);
             if (n != static_cast<size_t>(c.numbers[0]))
                 return fail(c,
                             engine::stringFormat("%.0f calls of %s", c.numbers[0], c.text.c_str()),
@@ -181,6 +182,18 @@ ScriptRunner::Outcome ScriptRunner::expect(const Command& c) {
         }
         case Op::ExpectAdBanner:
             return expectAdBanner(c);
+        case Op::ExpectLayout: {
+            // Every text on the screen readable: inside the visible area, none over another.
+            const auto& director = engine::Director::shared();
+            const engine::Vec2 o = director.visibleOrigin();
+            const engine::Size size = director.visibleSize();
+            const auto faults = layoutFaults(runningScene(), {o.x, o.y, size.width, size.height});
+            if (faults.empty())
+                return Outcome::Done;
+            std::string found;
+            for (const auto& f : faults) found += (found.empty() ? "" : "; ") + f;
+            return fail(c, "no text out of the visible area or over another", found);
+        }
         case Op::ExpectEnded:
             afterEnd_ = true;
             if (!session_.ended())
@@ -242,7 +255,7 @@ ScriptRunner::Outcome ScriptRunner::expectNode(const Command& c) {
 }
 
 ScriptRunner::Outcome ScriptRunner::expectHost(const Command& c) {
-    const host::Call* call = host::HostActivity::shared().lastCall(c.text);
+    const host::Call* call = host::Host::active().lastCall(c.text);
     const std::string wanted = "last call " + expectedCall(c);
     if (!call)
         return fail(c, wanted, "no call of " + c.text);

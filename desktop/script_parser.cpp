@@ -182,6 +182,7 @@ class LineParser {
             {"expect-audio", &LineParser::expectAudio},
             {"expect-ad-count", &LineParser::expectAdCount},
             {"expect-ad-banner", &LineParser::expectAdBanner},
+            {"expect-layout", &LineParser::bare<Op::ExpectLayout>},
             {"expect-ended", &LineParser::bare<Op::ExpectEnded>},
         };
         auto it = handlers.find(name);

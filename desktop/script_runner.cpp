@@ -20,6 +20,7 @@
 #include "engine/table_view.h"
 #include "host/host_activity.h"
 #include "services/server.h"
+#include "termination.h"
 
 namespace desktop {
 namespace {
@@ -81,6 +82,9 @@ int ScriptRunner::run(const Script& script) {
     clock.useVirtualTime(clock.now());
     bool failed = false;
     for (const Command& c : script.commands) {
+        // SIGTERM or SIGINT: the run ends here, and the session's owner closes the app cleanly.
+        if (Termination::requested())
+            break;
         const Outcome outcome = execute(c);
         if (outcome == Outcome::Stop)
             return 1;
@@ -121,7 +125,7 @@ void ScriptRunner::settle() {
 // --- setting up
 
 ScriptRunner::Outcome ScriptRunner::setUp(const Command& c) {
-    auto& host = host::HostActivity::shared();
+    auto& host = host::Host::active();
     switch (c.op) {
         case Op::Tz:
             engine::Clock::shared().setTimeZone(c.text);
@@ -233,7 +237,7 @@ ScriptRunner::Outcome ScriptRunner::withServices(const Command& c) {
 
 ScriptRunner::Outcome ScriptRunner::act(const Command& c) {
     auto& director = engine::Director::shared();
-    auto& host = host::HostActivity::shared();
+    auto& host = host::Host::active();
     switch (c.op) {
         case Op::Advance:
             session_.advance(c.numbers[0]);
@@ -263,7 +267,8 @@ ScriptRunner::Outcome ScriptRunner::act(const Command& c) {
             settle();
             return Outcome::Done;
         case Op::Restart:
-            session_.restart();
+            if (const auto refused = session_.restart())
+                return stop(c, "the app started again", "it refused: " + refused->line);
             afterEnd_ = false;
             return Outcome::Done;
         case Op::HostPicker:
@@ -383,7 +388,7 @@ ScriptRunner::Outcome ScriptRunner::dump(const Command& c) {
             lines = treeLines(engine::Director::shared().runningScene());
             break;
         case Op::DumpHost: {
-            const auto& host = host::HostActivity::shared();
+            const auto& host = host::Host::active();
             for (const auto& call : host.calls()) lines.push_back(call.toString());
             using R = host::HostActivity::Request;
             const std::pair<R, const char*> kinds[] = {{R::Picker, "picker"},

@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <sstream>
 
+#include "engine/log.h"
+#include "engine/web_url.h"
+#include "host/value.h"
+
 extern char** environ;
 
 namespace desktop {
@@ -33,6 +37,13 @@ std::string findBrowser() {
 }
 
 void openUrl(const std::string& url) {
+    // Links come from the content server too: a launcher given "--manual" or "file:///..."
+    // would take an option or open a local file, so nothing but a web address reaches it.
+    if (!engine::isWebUrl(url)) {
+        engine::log("UrlOpener: refused %s: only http and https links are opened",
+                    host::quoteText(url).c_str());
+        return;
+    }
     std::printf("pomuta: web view %s\n", url.c_str());
     std::fflush(stdout);
     const std::string browser = findBrowser();

@@ -18,7 +18,9 @@
 #include "engine/log.h"
 #include "engine/renderer.h"
 #include "host/host_activity.h"
+#include "refusal_window.h"
 #include "sdl_audio_output.h"
+#include "termination.h"
 #include "url_opener.h"
 
 namespace desktop {
@@ -256,12 +258,18 @@ int runWindow(const CommandLine& line) {
     options.weatherService = line.weatherServer;
     options.echoLogs = true;
     AppSession session(options);
-    std::string error;
-    if (!session.prepare(error)) {
-        std::fprintf(stderr, "pomuta: %s\n", error.c_str());
+    if (const auto refused = session.prepare()) {
+        std::fprintf(stderr, "pomuta: %s\n", refused->line.c_str());
+        RefusalWindow box(refused->box);
+        std::string error;
+        if (box.open(error))
+            box.run();
+        else
+            std::fprintf(stderr, "pomuta: %s\n", error.c_str());
         SDL_Quit();
-        return 1;
+        return 2;
     }
+    std::string error;
     const auto& settings = app::Settings::shared();
     session.setFrameSize(line.frame ? *line.frame
                                     : engine::Size{static_cast<float>(settings.frameWidth()),
@@ -295,7 +303,7 @@ int runWindow(const CommandLine& line) {
         session.setAudioOutput(&audio);
         session.setMessagePresenter(
             [&window](const engine::MessageBoxRecord& box) { window.overlays().showMessage(box); });
-        host::HostActivity::shared().setUrlOpener(openUrl);
+        host::Host::active().setUrlOpener(openUrl);
         session.launch();
         if (!window.open(error)) {
             std::fprintf(stderr, "pomuta: %s; %s\n", error.c_str(), kHeadlessHint);
@@ -307,14 +315,14 @@ int runWindow(const CommandLine& line) {
                 // A stall (a dragged window, a slow disk) is not a jump in the app's time.
                 const float dt = std::clamp((now - last) / 1000.0f, 0.001f, 0.25f);
                 last = now;
-                if (!window.step(dt))
+                if (Termination::requested() || !window.step(dt))
                     break;
                 const uint64_t spent = SDL_GetTicks64() - now;
                 if (spent < 16)
                     SDL_Delay(static_cast<uint32_t>(16 - spent));
             }
         }
-        host::HostActivity::shared().setUrlOpener(nullptr);
+        host::Host::active().setUrlOpener(nullptr);
         session.setMessagePresenter(nullptr);
         session.setAudioOutput(nullptr);
     }

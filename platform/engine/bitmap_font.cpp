@@ -1,5 +1,10 @@
 #include "engine/bitmap_font.h"
 
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "engine/files.h"
@@ -49,15 +54,33 @@ std::unordered_map<std::string, std::string> fields(std::istringstream& in) {
     return out;
 }
 
-float num(const std::unordered_map<std::string, std::string>& f, const char* key) {
+using Fields = std::unordered_map<std::string, std::string>;
+
+// A metric: 0 when the line leaves it out, nothing when it is not a finite number.
+std::optional<float> num(const Fields& f, const char* key) {
     auto it = f.find(key);
     if (it == f.end())
-        return 0;
-    try {
-        return std::stof(it->second);
-    } catch (...) {
-        return 0;
-    }
+        return 0.0f;
+    const char* begin = it->second.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const float v = std::strtof(begin, &end);
+    if (end == begin || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// A character id: a Unicode code point, written as a whole decimal number.
+std::optional<char32_t> codePoint(const Fields& f) {
+    auto it = f.find("id");
+    if (it == f.end())
+        return std::nullopt;
+    const std::string& text = it->second;
+    unsigned long v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v > 0x10FFFF)
+        return std::nullopt;
+    return static_cast<char32_t>(v);
 }
 }  // namespace
 
@@ -72,8 +95,11 @@ std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std
         in >> kind;
         const auto f = fields(in);
         if (kind == "common") {
-            font->lineHeight = num(f, "lineHeight");
-            font->base = num(f, "base");
+            const auto lineHeight = num(f, "lineHeight"), base = num(f, "base");
+            if (!lineHeight || !base)
+                return nullptr;
+            font->lineHeight = *lineHeight;
+            font->base = *base;
         } else if (kind == "page" && f.count("file")) {
             std::string page = f.at("file");
             const auto slash = file.find_last_of('/');
@@ -81,12 +107,19 @@ std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std
                 page = file.substr(0, slash + 1) + page;
             font->page = page;
         } else if (kind == "char") {
+            // A line that cannot be read is left out; the other glyphs still serve.
+            const auto id = codePoint(f);
+            const auto x = num(f, "x"), y = num(f, "y"), w = num(f, "width"), h = num(f, "height"),
+                       xOffset = num(f, "xoffset"), yOffset = num(f, "yoffset"),
+                       xAdvance = num(f, "xadvance");
+            if (!id || !x || !y || !w || !h || !xOffset || !yOffset || !xAdvance)
+                continue;
             Glyph g;
-            g.source = {num(f, "x"), num(f, "y"), num(f, "width"), num(f, "height")};
-            g.xOffset = num(f, "xoffset");
-            g.yOffset = num(f, "yoffset");
-            g.xAdvance = num(f, "xadvance");
-            font->glyphs[static_cast<char32_t>(num(f, "id"))] = g;
+            g.source = {*x, *y, *w, *h};
+            g.xOffset = *xOffset;
+            g.yOffset = *yOffset;
+            g.xAdvance = *xAdvance;
+            font->glyphs[*id] = g;
         }
     }
     if (font->glyphs.empty() || font->page.empty() || font->lineHeight <= 0)

@@ -10,6 +10,15 @@ namespace engine {
 TouchListener* TouchListener::create() {
     return autoreleased(new TouchListener());
 }
+
+TouchListener* TouchListener::createModal() {
+    auto* listener = create();
+    listener->modal = true;
+    listener->swallowTouches = true;
+    listener->onBegan = [](Touch&) { return true; };
+    return listener;
+}
+
 KeyListener* KeyListener::create() {
     return autoreleased(new KeyListener());
 }
@@ -78,9 +87,31 @@ std::vector<Entry> EventDispatcher::inPriorityOrder(const std::vector<Entry>& en
     return out;
 }
 
+namespace {
+bool isWithin(const Node* node, const Node* ancestor) {
+    for (; node; node = node->parent())
+        if (node == ancestor)
+            return true;
+    return false;
+}
+}  // namespace
+
 void EventDispatcher::touchBegan(const Touch& touch, Node* root) {
     std::erase_if(claims_, [&](const Claim& c) { return c.touchId == touch.id; });
-    for (auto& e : inPriorityOrder(touch_, root)) {
+    std::vector<TouchEntry> order = inPriorityOrder(touch_, root);
+    // The front-most modal node holds the touch: its own subtree and the over-modal listeners
+    // go first, in their usual order; the modal listener itself takes whatever they leave.
+    const auto modal = std::find_if(order.begin(), order.end(),
+                                    [](const TouchEntry& e) { return e.listener->modal; });
+    if (modal != order.end()) {
+        const TouchEntry holder = *modal;
+        std::erase_if(order, [&](const TouchEntry& e) {
+            return e.listener.get() == holder.listener.get() ||
+                   (!e.listener->overModal && !isWithin(e.node, holder.node));
+        });
+        order.push_back(holder);
+    }
+    for (auto& e : order) {
         if (!e.listener->onBegan)
             continue;
         Touch t = touch;

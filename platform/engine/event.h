@@ -25,12 +25,20 @@ enum class KeyCode { Back, Menu, Enter, Space, Other };
 class TouchListener : public Ref {
   public:
     static TouchListener* create();
+    // A listener that makes its node modal: while the node runs, a touch reaches only the
+    // listeners of the node's own subtree and those that hear over modal nodes; whatever none
+    // of them claims, this one claims and swallows, so nothing else hears it.
+    static TouchListener* createModal();
     std::function<bool(Touch&)> onBegan;
     std::function<void(Touch&)> onMoved;
     std::function<void(Touch&)> onEnded;
     std::function<void(Touch&)> onCancelled;
     bool swallowTouches = false;
     bool enabled = true;
+    bool modal = false;
+    // Hears touches even while a modal node is open elsewhere in the scene: for controls that
+    // keep their own rules while a dialog is up.
+    bool overModal = false;
 };
 
 class KeyListener : public Ref {
@@ -42,7 +50,8 @@ class KeyListener : public Ref {
 };
 
 // Delivers input to listeners attached to nodes of the running scene, front-most node first
-// (scene-graph priority). A listener lives as long as its node.
+// (scene-graph priority), within the front-most modal node while one runs. A listener lives as
+// long as its node.
 class EventDispatcher {
   public:
     static EventDispatcher& shared();

@@ -85,6 +85,8 @@ void MenuItemSprite::setEnabled(bool enabled) {
 std::string MenuItemSprite::normalImageFile() const {
     if (auto* s = dynamic_cast<Sprite*>(normal_))
         return s->textureFile();
+    if (auto* s = dynamic_cast<Scale9Sprite*>(normal_))
+        return s->textureFile();
     return {};
 }
 

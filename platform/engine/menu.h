@@ -110,6 +110,8 @@ class Menu : public Node {
     std::string className() const override { return "Menu"; }
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
+    // Keeps taking touches while a modal node is open (see TouchListener::overModal).
+    void setOverModal(bool on) { listener_->overModal = on; }
     void onEnter() override;
     void onExit() override;
     // Lays the items out in a row or a column, centred on the menu's origin.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <type_traits>
@@ -19,10 +20,10 @@ namespace {
 constexpr const char* kMemory = ":memory:";
 // A flush waits this long for a tool that holds the file's write lock before it gives up.
 constexpr int kBusyTimeoutMs = 5000;
-
-std::string errorText(sqlite3* db) {
-    return db ? sqlite3_errmsg(db) : "out of memory";
-}
+// The launch waits less: a store that stays locked this long makes the app refuse to start, and
+// the user should hear why without a long blank wait.
+constexpr int kOpenBusyTimeoutMs = 1000;
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
 bool exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -73,12 +74,32 @@ std::string setAside(const std::string& path) {
     fs::rename(path, aside, ec);
     if (ec)
         return {};
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    for (const char* suffix : kCompanions) {
         if (pathExists(path + suffix))
             fs::rename(path + suffix, aside + suffix, ec);
     }
     syncDirectory(fs::path(path).parent_path());
     return aside;
+}
+
+// The store file and its journals that exist now.
+std::vector<std::string> existingFiles(const std::string& path) {
+    std::vector<std::string> out;
+    if (pathExists(path))
+        out.push_back(path);
+    for (const char* suffix : kCompanions)
+        if (pathExists(path + suffix))
+            out.push_back(path + suffix);
+    return out;
+}
+
+// Removes what an attempt to open `path` created, keeping everything in `before`.
+void removeNew(const std::string& path, const std::vector<std::string>& before) {
+    for (const std::string& p : existingFiles(path)) {
+        std::error_code ec;
+        if (std::find(before.begin(), before.end(), p) == before.end())
+            fs::remove(p, ec);
+    }
 }
 
 void bindValue(sqlite3_stmt* stmt, int index, const Store::Value& value) {
@@ -211,58 +232,116 @@ std::string Store::valueText(const Value& value) {
     return {};
 }
 
-std::string Store::tryOpen(const std::string& path) {
-    const bool memory = path == kMemory;
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        std::string error = errorText(db_);
-        closeConnection();
-        return error;
+Store::Attempt Store::failure() {
+    Attempt a;
+    if (!db_) {
+        a.error = "out of memory";
+        return a;
     }
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    a.error = sqlite3_errmsg(db_);
+    if (const int err = sqlite3_system_errno(db_); err != 0)
+        a.error += stringFormat(" (%s)", std::strerror(err));
+    const int primary = sqlite3_extended_errcode(db_) & 0xff;
+    a.damaged = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    return a;
+}
+
+Store::Attempt Store::tryOpen(const std::string& path) {
+    const bool memory = path == kMemory;
+    const auto fail = [&](Attempt a) {
+        closeConnection();
+        cache_.clear();
+        return a;
+    };
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK)
+        return fail(failure());
     sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
     if (!memory) {
+        // SQLite quietly opens a file that it may not write read-only.
+        if (sqlite3_db_readonly(db_, "main") == 1)
+            return fail({"the file cannot be written", false});
+        // The checks only read, so that a file found damaged is set aside as it was found.
+        const auto check = queryText(db_, "PRAGMA quick_check");
+        if (!check)
+            return fail(failure());
+        if (*check != "ok")
+            return fail({"integrity check: " + *check, true});
+        if (Attempt schema = checkSchema(); !schema.error.empty())
+            return fail(schema);
         // In WAL mode, synchronous=FULL syncs the log at every commit: a returned flush survives
         // a power loss, not only a crash of the process.
         const auto mode = queryText(db_, "PRAGMA journal_mode=WAL");
-        if (!mode) {
-            std::string error = errorText(db_);
-            closeConnection();
-            return error;
-        }
+        if (!mode)
+            return fail(failure());
         if (*mode != "wal")
             log("store: %s keeps journal mode %s", path.c_str(), mode->c_str());
-        const auto check = queryText(db_, "PRAGMA quick_check");
-        if (check != "ok") {
-            std::string error = check ? "integrity check: " + *check : errorText(db_);
-            closeConnection();
-            return error;
-        }
     }
-    if (!exec(db_, "PRAGMA synchronous=FULL") ||
+    // Taking the write lock now finds a store that another program holds, or that cannot be
+    // written, before the app runs on it rather than at its first flush.
+    if (!exec(db_, "PRAGMA synchronous=FULL") || !exec(db_, "BEGIN IMMEDIATE") ||
         !exec(db_,
               "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
               "value) WITHOUT ROWID") ||
+        !exec(db_, "COMMIT") ||
         sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)",
                            -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v3(db_, "DELETE FROM kv WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
-                           &erase_, nullptr) != SQLITE_OK) {
-        std::string error = errorText(db_);
-        closeConnection();
-        return error;
-    }
-    std::string error = loadAll();
-    if (!error.empty()) {
-        closeConnection();
-        cache_.clear();
-    }
-    return error;
+                           &erase_, nullptr) != SQLITE_OK)
+        return fail(failure());
+    if (Attempt loaded = loadAll(); !loaded.error.empty())
+        return fail(loaded);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    return {};
 }
 
-std::string Store::loadAll() {
+// A valid database that holds something other than a store (another program's file, a store
+// whose table was renamed) would otherwise pass for a fresh store and hide the user's records:
+// it is treated as damaged. An empty database is a store that was never written.
+Store::Attempt Store::checkSchema() {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'",
+                           -1, &stmt, nullptr) != SQLITE_OK)
+        return failure();
+    std::string objects;
+    bool hasTable = false;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const std::string_view type = columnView(stmt, 0), name = columnView(stmt, 1);
+        hasTable = hasTable || (type == "table" && name == "kv");
+        objects += (objects.empty() ? "" : ", ") + std::string(type) + " " + std::string(name);
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return failure();
+    if (objects.empty())
+        return {};
+    if (!hasTable)
+        return {"not a store: it holds " + objects, true};
+
+    if (sqlite3_prepare_v2(db_, "SELECT name, pk FROM pragma_table_info('kv') ORDER BY cid", -1,
+                           &stmt, nullptr) != SQLITE_OK)
+        return failure();
+    std::string columns;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        columns += (columns.empty() ? "" : ",") + std::string(columnView(stmt, 0));
+        if (sqlite3_column_int(stmt, 1) != 0)
+            columns += "*";
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return failure();
+    if (columns != "key*,type,value")
+        return {"not a store: its table kv has the columns " + columns, true};
+    return {};
+}
+
+Store::Attempt Store::loadAll() {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM kv", -1, &stmt, nullptr) != SQLITE_OK)
-        return errorText(db_);
+        return failure();
     int unreadable = 0;
     std::string firstUnreadable;
     int rc;
@@ -279,7 +358,7 @@ std::string Store::loadAll() {
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
-        return errorText(db_);
+        return failure();
     // Such rows stay in the file untouched until their key is written again.
     if (unreadable > 0)
         log("store: ignored %d entries whose value does not match their type (first: '%s')",
@@ -301,40 +380,46 @@ Store::OpenResult Store::openFile(const std::string& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     const std::string path = (fs::path(dir) / kFileName).string();
-    const bool existed = pathExists(path);
-    const std::string error = tryOpen(path);
-    if (error.empty()) {
+    const std::vector<std::string> before = existingFiles(path);
+    const Attempt first = tryOpen(path);
+    if (first.error.empty()) {
         path_ = path;
-        if (!existed)
+        if (before.empty())
             syncDirectory(dir);
         return {};
     }
 
     OpenResult result;
     result.ok = false;
-    if (!existed) {
-        result.message = stringFormat("store: cannot create %s (%s); nothing will be saved",
-                                      path.c_str(), error.c_str());
+    result.refused = true;
+    if (!first.damaged) {
+        // A file that could not even be created leaves nothing behind.
+        removeNew(path, before);
+        result.message =
+            before.empty()
+                ? stringFormat("cannot create the store %s (%s)", path.c_str(), first.error.c_str())
+                : stringFormat("cannot open the store %s (%s); it is left as it is", path.c_str(),
+                               first.error.c_str());
     } else if ((result.setAsidePath = setAside(path)).empty()) {
         result.message = stringFormat(
-            "store: cannot open %s (%s) nor move it aside; it is left untouched and nothing "
-            "will be saved",
-            path.c_str(), error.c_str());
-    } else if (const std::string again = tryOpen(path); again.empty()) {
+            "the store %s is damaged (%s) but cannot be moved aside; it is left as it is",
+            path.c_str(), first.error.c_str());
+    } else if (const Attempt again = tryOpen(path); again.error.empty()) {
         path_ = path;
+        result.refused = false;
         syncDirectory(dir);
         result.message =
-            stringFormat("store: cannot open %s (%s); kept it as %s and started a fresh store",
-                         path.c_str(), error.c_str(), result.setAsidePath.c_str());
+            stringFormat("the store %s was damaged (%s); kept it as %s and started a fresh store",
+                         path.c_str(), first.error.c_str(), result.setAsidePath.c_str());
     } else {
+        removeNew(path, {});
         result.message = stringFormat(
-            "store: cannot open %s (%s); kept it as %s, but a fresh store cannot be created "
-            "either (%s); nothing will be saved",
-            path.c_str(), error.c_str(), result.setAsidePath.c_str(), again.c_str());
+            "the store %s was damaged (%s); kept it as %s, but a fresh store cannot be created "
+            "(%s)",
+            path.c_str(), first.error.c_str(), result.setAsidePath.c_str(), again.error.c_str());
     }
     if (!db_)
         tryOpen(kMemory);
-    log("%s", result.message.c_str());
     return result;
 }
 
@@ -344,25 +429,34 @@ void Store::openInMemory() {
 }
 
 void Store::close() {
-    flush();
+    if (!flush())
+        log("store: %zu writes could not be saved before closing and are lost", dirty_.size());
     closeConnection();
     cache_.clear();
     dirty_.clear();
     path_.clear();
+    flushFailing_ = false;
 }
 
-void Store::flush() {
+bool Store::flush() {
     if (dirty_.empty())
-        return;
+        return true;
     if (!db_) {
         dirty_.clear();
-        return;
+        return true;
     }
     const auto fail = [&](const char* step) {
+        const std::string reason = failure().error;
         log("store: flush failed at %s (%s); %zu writes kept for the next flush", step,
-            errorText(db_).c_str(), dirty_.size());
+            reason.c_str(), dirty_.size());
         if (!sqlite3_get_autocommit(db_))
             exec(db_, "ROLLBACK");
+        if (!flushFailing_) {
+            flushFailing_ = true;
+            if (flushFailureHandler_)
+                flushFailureHandler_(reason);
+        }
+        return false;
     };
     if (!exec(db_, "BEGIN IMMEDIATE"))
         return fail("begin");
@@ -383,6 +477,11 @@ void Store::flush() {
     if (!exec(db_, "COMMIT"))
         return fail("commit");
     dirty_.clear();
+    if (flushFailing_) {
+        flushFailing_ = false;
+        log("store: the writes kept after a failed flush are saved now");
+    }
+    return true;
 }
 
 template <typename T>

@@ -21,8 +21,8 @@ namespace engine {
 //
 // Readers and writers never see a failure: a read of an unwritten key, or of a key that holds
 // another type, gives the reader's default; a flush that cannot reach the disk logs one line and
-// keeps the writes for the next flush. Only the owner that opens the store learns what happened
-// to the file, through OpenResult.
+// keeps the writes for the next flush. Only the owner learns what happened to the file, through
+// OpenResult and the flush failure handler.
 //
 // Used from the main thread only, like the rest of the engine.
 class Store {
@@ -41,10 +41,16 @@ class Store {
     };
 
     struct OpenResult {
-        // False when the file could not be used as it was: it was set aside, or no file could be
+        // False when the file could not be used as it was: it was set aside, or it could not be
         // opened at all and the store runs in memory.
         bool ok = true;
-        // Where the unusable file was kept; empty when nothing was moved.
+        // The file is there but cannot be used now (I/O error, full disk, locked by another
+        // program, read-only file or directory, not a regular file): it was left as it is and
+        // the store runs in memory. The owner must not run the app on such a store, or the
+        // user's records would look gone.
+        bool refused = false;
+        // Where a damaged file (not a database, failing its integrity check, or holding other
+        // tables than a store's) was kept; empty when nothing was moved.
         std::string setAsidePath;
         // One line for the owner to show; empty when all went well.
         std::string message;
@@ -61,9 +67,10 @@ class Store {
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    // Closes the current store (flushing it) and opens kFileName in `dir`, creating both as
-    // needed. A file that cannot be opened or is damaged is renamed aside, never deleted, and a
-    // fresh store is started in its place; if even that fails, the store runs in memory.
+    // Closes the current store (flushing it) and opens kFileName in `dir`, creating the file
+    // when there is none. Only a damaged file is renamed aside, never deleted, and a fresh store
+    // started in its place; any other failure leaves the file untouched. In both failures that
+    // leave no usable file the store runs in memory. Nothing is logged: the owner reports.
     OpenResult openFile(const std::string& dir);
     // Closes the current store (flushing it) and starts a fresh, empty store in memory.
     void openInMemory();
@@ -88,8 +95,14 @@ class Store {
     void setString(std::string_view key, std::string value);
     void remove(std::string_view key);
 
-    // Makes every write and removal since the previous flush durable together.
-    void flush();
+    // Makes every write and removal since the previous flush durable together; true when they
+    // are (or there were none). On failure every write is kept and the next flush tries again.
+    bool flush();
+    // Called with the reason when a flush fails after the previous one succeeded, so the owner
+    // tells the user once per run of failures, not at every flush.
+    void setFlushFailureHandler(std::function<void(const std::string& reason)> handler) {
+        flushFailureHandler_ = std::move(handler);
+    }
     // Whether writes are waiting for a flush.
     bool hasPendingWrites() const { return !dirty_.empty(); }
 
@@ -123,10 +136,16 @@ class Store {
     template <typename T>
     T get(std::string_view key, T defaultValue) const;
     void set(std::string_view key, Value value);
-    // Opens `path` (":memory:" for memory) and loads it into the cache; returns why it failed,
-    // or an empty text.
-    std::string tryOpen(const std::string& path);
-    std::string loadAll();
+    struct Attempt {
+        std::string error;  // empty on success
+        bool damaged = false;
+    };
+    // Opens `path` (":memory:" for memory), checks that it is a store and that it can be
+    // written, and loads it into the cache.
+    Attempt tryOpen(const std::string& path);
+    Attempt checkSchema();
+    Attempt loadAll();
+    Attempt failure();
     void closeConnection();
 
     sqlite3* db_ = nullptr;
@@ -136,6 +155,8 @@ class Store {
     Cache cache_;
     // Keys written or removed since the last flush; the cache holds what they should become.
     std::unordered_set<std::string> dirty_;
+    std::function<void(const std::string&)> flushFailureHandler_;
+    bool flushFailing_ = false;
 };
 
 }  // namespace engine

@@ -28,8 +28,7 @@ std::optional<std::vector<ArgType>> parseSignature(std::string_view signature) {
     return params;
 }
 
-namespace {
-bool matches(const std::vector<ArgType>& params, const std::vector<Value>& args) {
+bool argumentsFit(const std::vector<ArgType>& params, const std::vector<Value>& args) {
     if (params.size() != args.size())
         return false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -42,7 +41,6 @@ bool matches(const std::vector<ArgType>& params, const std::vector<Value>& args)
     }
     return true;
 }
-}  // namespace
 
 Channel& Channel::shared() {
     static Channel channel;
@@ -94,7 +92,7 @@ std::optional<Channel::MethodId> Channel::findStaticMethod(std::string_view clas
 void Channel::callStaticVoid(const MethodId& method, const std::vector<Value>& args) const {
     if (!method)
         return;
-    if (!matches(method->params, args)) {
+    if (!argumentsFit(method->params, args)) {
         engine::log("HostChannel: %s%s called with arguments that do not match",
                     method->name.c_str(), method->signature.c_str());
         return;

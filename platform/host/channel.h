@@ -17,6 +17,8 @@ enum class ArgType { Int, Float, String };
 // Parameter types of a static void method's JNI signature such as "(IIIIIII)V" or
 // "(Ljava/lang/String;)V"; nullopt for anything the channel cannot carry.
 std::optional<std::vector<ArgType>> parseSignature(std::string_view signature);
+// True when the arguments are, in number and type, what the parameters ask for.
+bool argumentsFit(const std::vector<ArgType>& params, const std::vector<Value>& args);
 
 // The one seam between the native side and the host activity: static void methods published
 // by class, name and signature, looked up afresh at each call as the device's JNI would be.

@@ -43,17 +43,6 @@ void HostActivity::reset() {
     urlOpener_ = nullptr;
 }
 
-size_t HostActivity::callCount(std::string_view method) const {
-    return static_cast<size_t>(std::count_if(calls_.begin(), calls_.end(),
-                                             [&](const Call& c) { return c.method == method; }));
-}
-
-const Call* HostActivity::lastCall(std::string_view method) const {
-    auto it = std::find_if(calls_.rbegin(), calls_.rend(),
-                           [&](const Call& c) { return c.method == method; });
-    return it == calls_.rend() ? nullptr : &*it;
-}
-
 std::deque<HostActivity::Pending>& HostActivity::queue(Request kind) {
     switch (kind) {
         case Request::Picker:
@@ -283,11 +272,11 @@ void HostActivity::publishOn(Channel& channel) {
     });
     channel.publish(cls, "alarmSetting", "(IIIIIII)V", [this](Args a) {
         record("alarmSetting", a);
-        onAlarmSetting(a);
+        writeAlarm(a);
     });
     channel.publish(cls, "alarmCanceling", "()V", [this](Args a) {
         record("alarmCanceling", a);
-        onAlarmCanceling();
+        writeNoAlarm();
     });
     channel.publish(cls, "tweet", "(" + s + s + s + ")V", [this](Args a) {
         record("tweet", a);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/host.h"
 #include "host/native_callbacks.h"
 #include "host/value.h"
 
@@ -24,51 +25,36 @@ inline constexpr const char* kActivityClass = "jp/pomuta/app/AppActivity";
 // (oldest first); location and density can be answered automatically. Every answer reaches the
 // native callbacks through engine::MainQueue, so it is delivered on the next frame and never
 // inside the call that asked. Main thread only.
-class HostActivity {
+class HostActivity final : public Host {
   public:
-    enum class Request { Picker, Location, Post, Density };
-
-    struct Location {
-        std::string latitude;
-        std::string longitude;
-    };
-
     static HostActivity& shared();
 
     void setNativeCallbacks(const NativeCallbacks& callbacks) { callbacks_ = callbacks; }
     // The environment the callbacks run in; tests check that no character buffer is left taken.
     const Env& env() const { return env_; }
 
-    // Every call received since the last reset, session start or clearCalls, oldest first.
-    const std::vector<Call>& calls() const { return calls_; }
-    size_t callCount(std::string_view method) const;
-    const Call* lastCall(std::string_view method) const;
-    void clearCalls() { calls_.clear(); }
+    const std::vector<Call>& calls() const override { return calls_; }
+    void clearCalls() override { calls_.clear(); }
 
-    size_t pendingCount(Request kind) const { return queue(kind).size(); }
-    // The request the next answer of this kind goes to (a window presets its picker from it).
-    const Call* oldestPending(Request kind) const;
+    size_t pendingCount(Request kind) const override { return queue(kind).size(); }
+    const Call* oldestPending(Request kind) const override;
 
-    // Each answers the oldest pending request of its kind; false when none is pending.
-    bool answerPicker(int hour, int minute);
-    bool cancelPicker();
-    bool answerLocation(std::string latitude, std::string longitude);
-    bool cancelLocation();
-    bool answerPost(bool posted);
-    bool answerDensity(float density);
-    bool failDensity();
-    // The posting service's sign-in; it neither needs nor answers a pending post.
-    void reportAuth(bool signedIn);
+    bool answerPicker(int hour, int minute) override;
+    bool cancelPicker() override;
+    bool answerLocation(std::string latitude, std::string longitude) override;
+    bool cancelLocation() override;
+    bool answerPost(bool posted) override;
+    bool answerDensity(float density) override;
+    bool failDensity() override;
+    void reportAuth(bool signedIn) override;
 
-    // nullopt leaves later requests pending. Requests already pending are not answered.
-    void setAutoLocation(std::optional<Location> fix) { autoLocation_ = std::move(fix); }
-    void setAutoDensity(std::optional<float> density) { autoDensity_ = density; }
-    const std::optional<Location>& autoLocation() const { return autoLocation_; }
-    std::optional<float> autoDensity() const { return autoDensity_; }
+    void setAutoLocation(std::optional<Location> fix) override { autoLocation_ = std::move(fix); }
+    void setAutoDensity(std::optional<float> density) override { autoDensity_ = density; }
+    const std::optional<Location>& autoLocation() const override { return autoLocation_; }
+    std::optional<float> autoDensity() const override { return autoDensity_; }
 
-    // The desktop window opens web and link views in the system browser; headless they are only
-    // recorded.
-    void setUrlOpener(std::function<void(const std::string& url)> opener) {
+    // The desktop window opens web and link views in the system browser.
+    void setUrlOpener(std::function<void(const std::string& url)> opener) override {
         urlOpener_ = std::move(opener);
     }
 
@@ -77,9 +63,19 @@ class HostActivity {
     static std::string outboxPath();
     static std::string analyticsPath();
 
-    // A new process on the same data: calls, pending requests and undelivered answers are
-    // forgotten; automatic answers, callbacks and the URL opener carry on.
-    void startSession();
+    // The desktop's device services behind the calls (host_files.cpp), which also serve the
+    // Java host's calls. A file that cannot be written is logged and the call goes on.
+    // alarmSetting's seven values; alarmCanceling.
+    static void writeAlarm(const std::vector<Value>& args);
+    static void writeNoAlarm();
+    // A post waiting in the outbox; returns its folder (empty when it could not be made).
+    static std::string writeOutboxEntry(const std::string& method, const std::string& text,
+                                        const std::string& imagePath, const std::string& link);
+    static void markOutboxEntry(const std::string& entry, bool posted);
+    // setup, sendScreen and sendEvent with their arguments.
+    static void appendAnalytics(const std::string& call, const std::vector<Value>& args);
+
+    void startSession() override;
     // Everything back to how a fresh process starts, automatic answers on with their defaults.
     void reset();
 
@@ -105,18 +101,10 @@ class HostActivity {
     void onGetPicker();
     void onDeleteTimePicker();
     void onGetLocation();
-    void onAlarmSetting(const std::vector<Value>& args);
-    void onAlarmCanceling();
     void onTweet(const std::string& method, const std::string& text, const std::string& image,
                  const std::string& link);
     void onGetDensity();
     void onOpenUrl(const std::string& url);
-    void appendAnalytics(const std::string& call, const std::vector<Value>& args);
-
-    // The outbox writer (host_outbox.cpp).
-    static std::string writeOutboxEntry(const std::string& method, const std::string& text,
-                                        const std::string& imagePath, const std::string& link);
-    static void markOutboxEntry(const std::string& entry, bool posted);
 
     NativeCallbacks callbacks_;
     Env env_;

@@ -8,6 +8,7 @@
 
 #include "engine/clock.h"
 #include "engine/files.h"
+#include "engine/json_read.h"
 #include "engine/log.h"
 #include "host/host_activity.h"
 
@@ -52,17 +53,18 @@ std::string HostActivity::analyticsPath() {
     return engine::Files::shared().writablePath() + "analytics.log";
 }
 
-void HostActivity::onAlarmSetting(const std::vector<Value>& args) {
+void HostActivity::writeAlarm(const std::vector<Value>& args) {
     static constexpr const char* kNames[] = {"recorded", "dayMask",   "startHour", "startMinute",
                                              "endHour",  "endMinute", "flag"};
     picojson::object alarm;
     alarm["scheduled"] = picojson::value(true);
     for (size_t i = 0; i < std::size(kNames) && i < args.size(); ++i)
-        alarm[kNames[i]] = number(std::get<int>(args[i]));
+        if (const int* v = std::get_if<int>(&args[i]))
+            alarm[kNames[i]] = number(*v);
     writeJson(alarmPath(), alarm);
 }
 
-void HostActivity::onAlarmCanceling() {
+void HostActivity::writeNoAlarm() {
     picojson::object alarm;
     alarm["scheduled"] = picojson::value(false);
     writeJson(alarmPath(), alarm);
@@ -110,7 +112,7 @@ void HostActivity::markOutboxEntry(const std::string& entry, bool posted) {
     const std::string path = entry + "post.json";
     std::ifstream in(path, std::ios::binary);
     picojson::value doc;
-    const std::string error = in ? picojson::parse(doc, in) : std::string("missing");
+    const std::string error = in ? engine::parseJson(in, doc) : std::string("missing");
     if (!error.empty() || !doc.is<picojson::object>()) {
         engine::log("HostActivity: outbox entry %s is unreadable", path.c_str());
         return;
@@ -124,13 +126,18 @@ void HostActivity::appendAnalytics(const std::string& call, const std::vector<Va
     picojson::object line;
     line["time"] = picojson::value(engine::Clock::shared().now());
     line["call"] = picojson::value(call);
+    const auto text = [&args](size_t i) {
+        const auto* s = i < args.size() ? std::get_if<std::string>(&args[i]) : nullptr;
+        return picojson::value(s ? *s : std::string());
+    };
     if (call == "sendScreen") {
-        line["screen"] = picojson::value(std::get<std::string>(args.at(0)));
+        line["screen"] = text(0);
     } else if (call == "sendEvent") {
-        line["category"] = picojson::value(std::get<std::string>(args.at(0)));
-        line["action"] = picojson::value(std::get<std::string>(args.at(1)));
-        line["label"] = picojson::value(std::get<std::string>(args.at(2)));
-        line["value"] = number(std::get<int>(args.at(3)));
+        line["category"] = text(0);
+        line["action"] = text(1);
+        line["label"] = text(2);
+        const int* value = args.size() > 3 ? std::get_if<int>(&args[3]) : nullptr;
+        line["value"] = number(value ? *value : 0);
     }
     const std::string path = analyticsPath();
     std::ofstream out(path, std::ios::binary | std::ios::app);

@@ -3,19 +3,41 @@
 #include <picojson.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+
+#include "engine/json_read.h"
 
 namespace lwf {
 
 namespace {
 
+// A number within a float's range; a missing key keeps `out`.
+bool fitsFloat(const picojson::value& v) {
+    return v.is<double>() && std::fabs(v.get<double>()) <= FLT_MAX;
+}
+
 bool readNumber(const picojson::object& obj, const char* key, float& out) {
     const auto it = obj.find(key);
     if (it == obj.end())
         return true;
-    if (!it->second.is<double>() || !std::isfinite(it->second.get<double>()))
+    if (!fitsFloat(it->second))
         return false;
     out = static_cast<float>(it->second.get<double>());
+    return true;
+}
+
+// A seed is a whole number of 32 bits.
+bool readSeed(const picojson::object& obj, uint32_t& seed) {
+    const auto it = obj.find("seed");
+    if (it == obj.end())
+        return true;
+    if (!it->second.is<double>())
+        return false;
+    const double v = it->second.get<double>();
+    if (!(v >= 0 && v <= 4294967295.0) || v != std::trunc(v))
+        return false;
+    seed = static_cast<uint32_t>(v);
     return true;
 }
 
@@ -46,19 +68,18 @@ bool readLayer(const picojson::value& v, const std::string& dir, ParticleLayer& 
         error = "a layer has no kind of rain, snow, hail or streak";
         return false;
     }
-    float count = 0, seed = 1;
+    float count = 0;
     if (!readNumber(obj, "count", count) || count < 0 || count > 10000 ||
         !readNumber(obj, "speed", layer.speed) || !readNumber(obj, "drift", layer.drift) ||
-        !readNumber(obj, "sway", layer.sway) || !readNumber(obj, "seed", seed) || seed < 0) {
+        !readNumber(obj, "sway", layer.sway) || !readSeed(obj, layer.seed)) {
         error = "a layer has a bad number";
         return false;
     }
     layer.count = static_cast<int>(count);
-    layer.seed = static_cast<uint32_t>(seed);
     if (const auto size = obj.find("size"); size != obj.end()) {
         const auto* a =
             size->second.is<picojson::array>() ? &size->second.get<picojson::array>() : nullptr;
-        if (!a || a->size() != 2 || !(*a)[0].is<double>() || !(*a)[1].is<double>() ||
+        if (!a || a->size() != 2 || !fitsFloat((*a)[0]) || !fitsFloat((*a)[1]) ||
             (*a)[0].get<double>() <= 0 || (*a)[1].get<double>() <= 0) {
             error = "a layer's size is not [width, height]";
             return false;
@@ -112,7 +133,7 @@ double wrap(double v, double range) {
 std::optional<OverlayData> parseOverlay(const std::string& text, const std::string& overlayName,
                                         std::string& error) {
     picojson::value root;
-    if (!picojson::parse(root, text).empty() || !root.is<picojson::object>()) {
+    if (!engine::parseJson(text, root).empty() || !root.is<picojson::object>()) {
         error = "not a JSON object";
         return std::nullopt;
     }

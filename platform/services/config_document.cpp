@@ -1,7 +1,9 @@
 #include "services/config_document.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/json_read.h"
 #include "services/json_text.h"
 
 namespace services {
@@ -41,11 +43,15 @@ bool isConfigNumericField(std::string_view field) {
 std::optional<std::string> applyConfigOverrides(const std::string& document,
                                                 const std::map<std::string, double>& overrides) {
     picojson::value root;
-    const std::string error = picojson::parse(root, document);
+    const std::string error = engine::parseJson(document, root);
     if (!error.empty() || !root.is<picojson::object>())
         return std::nullopt;
     auto& object = root.get<picojson::object>();
-    for (const auto& [field, number] : overrides) object[field] = picojson::value(number);
+    for (const auto& [field, number] : overrides) {
+        if (!std::isfinite(number))
+            return std::nullopt;
+        object[field] = picojson::value(number);
+    }
     return jsonSerialize(root);
 }
 

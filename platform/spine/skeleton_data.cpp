@@ -2,6 +2,8 @@
 
 #include <picojson.h>
 
+#include "engine/json_read.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -42,7 +44,7 @@ std::string directoryOf(const std::string& name) {
 bool parseAtlas(const std::string& text, const std::string& atlasName, SkeletonData& data,
                 std::string& error) {
     picojson::value root;
-    const std::string perr = picojson::parse(root, text);
+    const std::string perr = engine::parseJson(text, root);
     if (!perr.empty() || !root.is<picojson::object>()) {
         error = "atlas is not a JSON object";
         return false;
@@ -73,7 +75,7 @@ bool parseAtlas(const std::string& text, const std::string& atlasName, SkeletonD
 
 bool parseSkeletonJson(const std::string& text, SkeletonData& data, std::string& error) {
     picojson::value root;
-    const std::string perr = picojson::parse(root, text);
+    const std::string perr = engine::parseJson(text, root);
     if (!perr.empty() || !root.is<picojson::object>()) {
         error = "skeleton is not a JSON object";
         return false;

@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 
 #include "ads/ad_networks.h"
+#include "app/foreground.h"
 #include "app/loading_scene.h"
 #include "app/settings.h"
 #include "app/sound.h"
@@ -79,6 +80,7 @@ void AppDelegate::applicationWillEnterForeground() {
     engine::Director::shared().startAnimation();
     if (const int id = storedMusicClip(); id >= 0)
         engine::AudioEngine::shared().resume(id);
+    Foreground::announce();
 }
 
 }  // namespace app

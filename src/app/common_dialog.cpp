@@ -2,6 +2,7 @@
 
 #include "engine/action.h"
 #include "engine/director.h"
+#include "engine/event.h"
 
 namespace app {
 
@@ -12,6 +13,7 @@ DialogParts openDialog(engine::Node* host, int z, int tag) {
     DialogParts parts;
     parts.layer = engine::Layer::create();
     host->addChild(parts.layer, z, tag);
+    makeModal(parts.layer);
     parts.board = engine::Sprite::create(kDialogPicture);
     parts.board->setPosition(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.545f);
     parts.board->setScale(0);
@@ -20,6 +22,12 @@ DialogParts openDialog(engine::Node* host, int z, int tag) {
                                              engine::ScaleTo::create(0.5f, 1.0f), 1.0f))));
     parts.layer->addChild(parts.board);
     return parts;
+}
+
+void makeModal(engine::Node* layer) {
+    // The scene beneath waits for the dialog's answer: a tap beside the board, or through it,
+    // must not change what the dialog is asking about.
+    engine::EventDispatcher::shared().addTouchListener(engine::TouchListener::createModal(), layer);
 }
 
 void closeDialog(engine::Node* layer, std::function<void()> closed) {

@@ -63,6 +63,8 @@ bool MenuLayer::initWithParam(int number) {
         menu->children()[i]->setPosition(origin.x + size.width * kButtonSteps[i],
                                          origin.y + size.height * 0.7f);
     menu->setPosition(0, 0);
+    // Host dialogs do not block the bar: it keeps its own rule, the touch flag.
+    menu->setOverModal(true);
     addChild(menu, 1);
     return true;
 }

@@ -9,13 +9,16 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "engine/files.h"
+#include "engine/json_read.h"
 #include "engine/log.h"
+#include "engine/web_url.h"
 
 namespace app {
 namespace {
@@ -69,14 +72,6 @@ bool allOf(std::string_view text, const char* alphabet) {
     return text.find_first_not_of(alphabet) == std::string_view::npos;
 }
 
-bool isUrl(std::string_view text) {
-    const bool scheme = text.starts_with("http://") || text.starts_with("https://");
-    const std::string_view rest = text.substr(text.find("//") + 2);
-    return scheme && !rest.empty() && std::none_of(text.begin(), text.end(), [](char c) {
-               return static_cast<unsigned char>(c) <= ' ' || c == 0x7f;
-           });
-}
-
 std::optional<int> parseInt(std::string_view text) {
     int v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -88,9 +83,9 @@ std::optional<int> parseInt(std::string_view text) {
 bool valid(const Definition& def, std::string_view value) {
     switch (def.kind) {
         case Kind::Address:
-            return value == Settings::kEmbedded || isUrl(value);
+            return value == Settings::kEmbedded || engine::isWebUrl(value);
         case Kind::Url:
-            return isUrl(value);
+            return engine::isWebUrl(value);
         case Kind::Hex:
             return value.size() == static_cast<size_t>(def.length) &&
                    allOf(value, "0123456789abcdef");
@@ -143,11 +138,11 @@ std::optional<std::string> entryText(const Definition& def, const picojson::valu
     if (def.kind == Kind::Int) {
         if (!v.is<double>())
             return std::nullopt;
+        // The range first: casting a double beyond long long (1e56) is undefined.
         const double d = v.get<double>();
-        if (d != static_cast<double>(static_cast<long long>(d)) || d < -2147483648.0 ||
-            d > 2147483647.0)
+        if (!(d >= -2147483648.0 && d <= 2147483647.0) || d != std::trunc(d))
             return std::nullopt;
-        return std::to_string(static_cast<long long>(d));
+        return std::to_string(static_cast<int>(d));
     }
     if (!v.is<std::string>())
         return std::nullopt;
@@ -167,11 +162,13 @@ std::string Settings::path() {
 
 void Settings::reset() {
     fromFile_.clear();
+    damage_.clear();
     overrides_.clear();
 }
 
 bool Settings::load() {
     fromFile_.clear();
+    damage_.clear();
     const std::string file = path();
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
@@ -182,7 +179,9 @@ bool Settings::load() {
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        engine::log("Settings: could not read %s; using the built-in values", file.c_str());
+        damage_ = engine::stringFormat("could not read %s (%s); using the built-in settings",
+                                       file.c_str(), std::strerror(errno));
+        engine::log("Settings: %s", damage_.c_str());
         return false;
     }
 
@@ -193,13 +192,21 @@ bool Settings::load() {
     }
 
     const std::string content(std::istreambuf_iterator<char>(in), {});
+    return loadText(content, file);
+}
+
+bool Settings::loadText(const std::string& content, const std::string& file) {
+    fromFile_.clear();
+    damage_.clear();
     picojson::value doc;
-    std::string error = picojson::parse(doc, content);
+    std::string error = engine::parseJson(content, doc);
     if (error.empty() && !doc.is<picojson::object>())
         error = "not a JSON object";
     if (!error.empty()) {
-        engine::log("Settings: %s is damaged (%s); kept as it is, using the built-in values",
-                    file.c_str(), error.c_str());
+        damage_ =
+            engine::stringFormat("%s is damaged (%s); kept as it is, using the built-in settings",
+                                 file.c_str(), error.substr(0, error.find('\n')).c_str());
+        engine::log("Settings: %s", damage_.c_str());
         return false;
     }
 

@@ -8,6 +8,12 @@
 
 namespace app {
 
+// The report of a settings.json that could not be read at all.
+inline constexpr const char* kSettingsDamagedTitle = "設定ファイル";
+inline constexpr const char* kSettingsDamagedText =
+    "設定ファイル（settings.json）を読めなかったため、標準の設定で起動しました。"
+    "ファイルはそのまま残してあります。";
+
 // The values a shipped build would bake in (server addresses, service and ad keys, link targets,
 // the short store link, the frame size). They live in settings.json in the data directory, with
 // built-in defaults for what the file lacks and overrides from the command line that win over
@@ -25,6 +31,11 @@ class Settings {
     // used; false then.
     // A single bad entry is logged and falls back on its own.
     bool load();
+    // The same for the text of a settings file; `file` only names it in the log.
+    bool loadText(const std::string& content, const std::string& file);
+    // What load() found wrong with the file as a whole, as one line for the user's report;
+    // empty when the file was read (bad single entries are only logged).
+    const std::string& damage() const { return damage_; }
     // A command-line override: false (and logged) for an unknown name or a value that is not
     // valid for it. Never written to the file.
     bool set(std::string_view name, std::string_view value);
@@ -74,6 +85,7 @@ class Settings {
 
     std::map<std::string, std::string, std::less<>> fromFile_;
     std::map<std::string, std::string, std::less<>> overrides_;
+    std::string damage_;
 };
 
 }  // namespace app

@@ -8,19 +8,17 @@
 #include "bridges/social_module.h"
 #include "host/host_activity.h"
 
-extern "C" {
+namespace bridges::in_process {
 
-void Java_jp_pomuta_app_AppActivity_onSuccessPicker(host::Env*, host::Object*, int hour,
-                                                    int minute) {
+void onSuccessPicker(host::Env*, host::Object*, int hour, int minute) {
     bridges::PickerManager::onSuccessPicker(hour, minute);
 }
 
-void Java_jp_pomuta_app_AppActivity_onCancelPicker(host::Env*, host::Object*) {
+void onCancelPicker(host::Env*, host::Object*) {
     bridges::PickerManager::onCancelPicker();
 }
 
-void Java_jp_pomuta_app_AppActivity_onSuccess(host::Env* env, host::Object*, host::String latitude,
-                                              host::String longitude) {
+void onSuccess(host::Env* env, host::Object*, host::String latitude, host::String longitude) {
     const char* latChars = env->stringUtfChars(latitude);
     const char* lonChars = env->stringUtfChars(longitude);
     bridges::LocationManager::onSuccess(std::string(latChars), std::string(lonChars));
@@ -28,49 +26,50 @@ void Java_jp_pomuta_app_AppActivity_onSuccess(host::Env* env, host::Object*, hos
     env->releaseStringUtfChars(longitude, lonChars);
 }
 
-void Java_jp_pomuta_app_AppActivity_onCancel(host::Env*, host::Object*) {
+void onCancel(host::Env*, host::Object*) {
     bridges::LocationManager::onCancel(0);
 }
 
-void Java_jp_pomuta_app_AppActivity_onSuccessTwitter(host::Env*, host::Object*) {
+void onSuccessTwitter(host::Env*, host::Object*) {
     bridges::SocialModule::onSuccessTwitter();
 }
 
-void Java_jp_pomuta_app_AppActivity_onFailTwitter(host::Env*, host::Object*) {
+void onFailTwitter(host::Env*, host::Object*) {
     bridges::SocialModule::onFailTwitter();
 }
 
-void Java_jp_pomuta_app_AppActivity_onSuccessAuth(host::Env*, host::Object*) {
+void onSuccessAuth(host::Env*, host::Object*) {
     bridges::SocialModule::onSuccessAuth();
 }
 
-void Java_jp_pomuta_app_AppActivity_onFailAuth(host::Env*, host::Object*) {
+void onFailAuth(host::Env*, host::Object*) {
     bridges::SocialModule::onFailAuth();
 }
 
-void Java_jp_pomuta_app_AppActivity_onSuccessDensity(host::Env*, host::Object*, float density) {
+void onSuccessDensity(host::Env*, host::Object*, float density) {
     bridges::ResourceManager::onSuccessDensity(density);
 }
 
-void Java_jp_pomuta_app_AppActivity_onFailDensity(host::Env*, host::Object*) {
+void onFailDensity(host::Env*, host::Object*) {
     bridges::ResourceManager::onFailDensity();
 }
-}
+
+}  // namespace bridges::in_process
 
 namespace bridges {
 
 void installNativeCallbacks() {
     host::NativeCallbacks callbacks;
-    callbacks.onSuccessPicker = Java_jp_pomuta_app_AppActivity_onSuccessPicker;
-    callbacks.onCancelPicker = Java_jp_pomuta_app_AppActivity_onCancelPicker;
-    callbacks.onSuccess = Java_jp_pomuta_app_AppActivity_onSuccess;
-    callbacks.onCancel = Java_jp_pomuta_app_AppActivity_onCancel;
-    callbacks.onSuccessTwitter = Java_jp_pomuta_app_AppActivity_onSuccessTwitter;
-    callbacks.onFailTwitter = Java_jp_pomuta_app_AppActivity_onFailTwitter;
-    callbacks.onSuccessAuth = Java_jp_pomuta_app_AppActivity_onSuccessAuth;
-    callbacks.onFailAuth = Java_jp_pomuta_app_AppActivity_onFailAuth;
-    callbacks.onSuccessDensity = Java_jp_pomuta_app_AppActivity_onSuccessDensity;
-    callbacks.onFailDensity = Java_jp_pomuta_app_AppActivity_onFailDensity;
+    callbacks.onSuccessPicker = in_process::onSuccessPicker;
+    callbacks.onCancelPicker = in_process::onCancelPicker;
+    callbacks.onSuccess = in_process::onSuccess;
+    callbacks.onCancel = in_process::onCancel;
+    callbacks.onSuccessTwitter = in_process::onSuccessTwitter;
+    callbacks.onFailTwitter = in_process::onFailTwitter;
+    callbacks.onSuccessAuth = in_process::onSuccessAuth;
+    callbacks.onFailAuth = in_process::onFailAuth;
+    callbacks.onSuccessDensity = in_process::onSuccessDensity;
+    callbacks.onFailDensity = in_process::onFailDensity;
     host::HostActivity::shared().setNativeCallbacks(callbacks);
 }
 

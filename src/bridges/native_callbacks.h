@@ -2,22 +2,21 @@
 
 #include "host/native_callbacks.h"
 
-// The natives the host activity calls back, named by the JNI convention for its class
-// jp.pomuta.app.AppActivity. Each forwards to its manager, which calls the registered delegate.
-extern "C" {
-void Java_jp_pomuta_app_AppActivity_onSuccessPicker(host::Env*, host::Object*, int hour,
-                                                    int minute);
-void Java_jp_pomuta_app_AppActivity_onCancelPicker(host::Env*, host::Object*);
-void Java_jp_pomuta_app_AppActivity_onSuccess(host::Env*, host::Object*, host::String latitude,
-                                              host::String longitude);
-void Java_jp_pomuta_app_AppActivity_onCancel(host::Env*, host::Object*);
-void Java_jp_pomuta_app_AppActivity_onSuccessTwitter(host::Env*, host::Object*);
-void Java_jp_pomuta_app_AppActivity_onFailTwitter(host::Env*, host::Object*);
-void Java_jp_pomuta_app_AppActivity_onSuccessAuth(host::Env*, host::Object*);
-void Java_jp_pomuta_app_AppActivity_onFailAuth(host::Env*, host::Object*);
-void Java_jp_pomuta_app_AppActivity_onSuccessDensity(host::Env*, host::Object*, float density);
-void Java_jp_pomuta_app_AppActivity_onFailDensity(host::Env*, host::Object*);
-}
+// The natives the desktop host calls back through the in-process channel. Each forwards to its
+// manager, which calls the registered delegate. Their JNI twins, named by the JNI convention for
+// jp.pomuta.app.AppActivity, are in jni_callbacks.h.
+namespace bridges::in_process {
+void onSuccessPicker(host::Env*, host::Object*, int hour, int minute);
+void onCancelPicker(host::Env*, host::Object*);
+void onSuccess(host::Env*, host::Object*, host::String latitude, host::String longitude);
+void onCancel(host::Env*, host::Object*);
+void onSuccessTwitter(host::Env*, host::Object*);
+void onFailTwitter(host::Env*, host::Object*);
+void onSuccessAuth(host::Env*, host::Object*);
+void onFailAuth(host::Env*, host::Object*);
+void onSuccessDensity(host::Env*, host::Object*, float density);
+void onFailDensity(host::Env*, host::Object*);
+}  // namespace bridges::in_process
 
 namespace bridges {
 

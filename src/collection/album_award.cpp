@@ -1,6 +1,7 @@
 #include "app/store_keys.h"
 #include "collection/album_scene.h"
 #include "engine/log.h"
+#include "engine/saturating.h"
 #include "engine/store.h"
 #include "mypage/bone_award.h"
 
@@ -12,6 +13,7 @@ constexpr float kCelebrationDelay = 0.5f;
 
 void AlbumScene::onSuccessTwitter() {
     engine::log("AlbumScene:onSuccessTwitter");
+    postGate_.answered();
     getPointBone();
     scheduleOnce([this](float) { getPointAnim(); }, "getPointAnim", kCelebrationDelay);
 }
@@ -22,7 +24,8 @@ void AlbumScene::getPointBone() {
                                    app::keys::defaults::pointRangeTwitter(kTweetRange));
     addPoint = mypage::tweetReward(range);
     // Stored before the celebration starts, so leaving the scene during it keeps the points.
-    store.setInt(app::keys::kPointBone, store.getInt(app::keys::kPointBone, 0) + addPoint);
+    store.setInt(app::keys::kPointBone,
+                 engine::saturatingAdd(store.getInt(app::keys::kPointBone, 0), addPoint));
     store.flush();
 }
 

@@ -81,6 +81,8 @@ void AlbumScene::onEnter() {
 }
 
 void AlbumScene::buttonClockoutTwitterCallback(engine::Ref*) {
+    if (!postGate_.open("AlbumScene:buttonClockoutTwitterCallback"))
+        return;
     app::sePlay();
     const std::string picture = albumTweetPicture(mCharaType, animType);
     const std::string text =
@@ -95,14 +97,17 @@ void AlbumScene::buttonBackCallback(engine::Ref*) {
 
 void AlbumScene::onFailTwitter() {
     engine::log("AlbumScene:onFailTwitter");
+    postGate_.answered();
 }
 
 void AlbumScene::onSuccessAuth() {
     engine::log("AlbumScene:onSuccessAuth");
+    postGate_.answered();
 }
 
 void AlbumScene::onFailAuth() {
     engine::log("AlbumScene:onFailAuth");
+    postGate_.answered();
 }
 
 }  // namespace collection

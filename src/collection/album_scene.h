@@ -6,6 +6,7 @@
 #include "app/scene_frame.h"
 #include "bridges/social_delegate.h"
 #include "engine/scene.h"
+#include "mypage/post_gate.h"
 
 namespace collection {
 
@@ -52,6 +53,7 @@ class AlbumScene : public engine::Layer, public bridges::SocialDelegate {
     int animType = 0;
     std::string caption;
     int addPoint = 0;
+    mypage::PostGate postGate_;
 };
 
 }  // namespace collection

@@ -31,8 +31,13 @@ void ShopScene::cellTouched(engine::TableView*, engine::TableViewCell* cell) {
 void ShopScene::openItemDialog(const ShopVerdict& verdict) {
     const engine::Size visible = engine::Director::shared().visibleSize();
     const app::DialogParts dialog = app::openDialog(this, 6, kDialogTag);
-    // The shop's dialog sits at the middle of the screen, lower than the other scenes' boards.
-    dialog.board->setPosition(visible.width * 0.5f, visible.height * 0.5f);
+    // The shop's dialog sits lower than the other scenes' boards: far enough below the board
+    // that the dog peeking over its top leaves the board's points row whole, at any screen
+    // height (the middle of the screen would cut the points in half).
+    float y = visible.height * 0.5f;
+    if (const engine::Node* board = getChildByTag(kBoardTag))
+        y = board->positionY() - board->contentSize().height * kDialogBelowBoard;
+    dialog.board->setPosition(visible.width * 0.5f, y);
     const engine::Size size = dialog.board->contentSize();
 
     const bool isOwned = owned()[static_cast<size_t>(selectedIndex_)];

@@ -48,6 +48,8 @@ class ShopScene : public engine::Layer,
     static constexpr int kBoardTag = 0;
     static constexpr int kDialogTag = 1;
     static constexpr int kPointLabelTag = 2;
+    // How far the dialog's centre lies below the board's, in board heights.
+    static constexpr float kDialogBelowBoard = 0.16f;
     static constexpr int kItemPictureTagBase = 50;
 
   private:

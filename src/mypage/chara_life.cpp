@@ -158,6 +158,14 @@ void MyPageScene::viewButtonNikukyu(float) {
                                        engine::CallFunc::create([this] { showPawButton(); })));
 }
 
+void MyPageScene::pawButtonAfterBackground() {
+    // A talk under way keeps its button; one already shown needs nothing.
+    if (talkBusy() || getChildByTag(kPawMenuTag))
+        return;
+    unschedule(kPawButtonTimer);
+    viewButtonNikukyu(0);
+}
+
 void MyPageScene::showPawButton() {
     // One paw button at a time, whichever call made it due.
     if (getChildByTag(kPawMenuTag))

@@ -7,6 +7,7 @@
 #include "app/store_keys.h"
 #include "bridges/social_module.h"
 #include "engine/log.h"
+#include "engine/saturating.h"
 #include "engine/store.h"
 #include "mypage/clockout_message.h"
 #include "mypage/my_page_scene.h"
@@ -95,14 +96,14 @@ void MyPageScene::buttonClockoutYesCallback(engine::Ref*) {
     for (const std::string& sum :
          {app::keys::overtimeMonth(day.year, day.month0), app::keys::overtimeYear(day.year),
           std::string(app::keys::kOvertimeTotal)})
-        store.setInt(sum, store.getInt(sum, 0) + overtimeMinutes);
+        store.setInt(sum, engine::saturatingAdd(store.getInt(sum, 0), overtimeMinutes));
     store.flush();
 
     const int band = clockoutPointBand(overtimeMinutes);
     addPoint = store.getInt(app::keys::pointAddClockout(band),
                             app::keys::defaults::pointAddClockout(band));
     if (addPoint > 0) {
-        pointBone += addPoint;
+        pointBone = engine::saturatingAdd(pointBone, addPoint);
         storePoints();
         scheduleOnce([this](float) { getPointAnim(); }, kPointAnimDelay, 0.3f);
     }
@@ -166,6 +167,8 @@ void MyPageScene::buildClockoutResult() {
 }
 
 void MyPageScene::buttonClockoutTwitterCallback(engine::Ref*) {
+    if (!postGate_.open("MyPageScene:buttonClockoutTwitterCallback"))
+        return;
     sePlay();
     const std::string icon = twitterIcon(animTypeSave);
     bridges::SocialModule::setDelegate(this);

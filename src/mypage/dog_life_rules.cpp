@@ -49,9 +49,11 @@ engine::Vec2 reactionPosition(float posX, float posY, int direction) {
 
 std::optional<long long> pawButtonWait(double now, double lastTalkEnd, int interval) {
     const auto elapsed = elapsedWholeSeconds(lastTalkEnd, now);
-    if (!elapsed || *elapsed < 0 || *elapsed >= interval - kPawButtonGraceSeconds)
+    // The interval is served: reckoned in long long, so that no int value can overflow.
+    const long long wait = interval;
+    if (!elapsed || *elapsed < 0 || *elapsed >= wait - kPawButtonGraceSeconds)
         return std::nullopt;
-    return interval - *elapsed;
+    return wait - *elapsed;
 }
 
 std::optional<long long> pawButtonWait() {

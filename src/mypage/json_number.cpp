@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/json_read.h"
+
 namespace mypage {
 
 std::optional<int> truncatedInt(const picojson::value& value) {
@@ -17,7 +19,7 @@ std::optional<int> truncatedInt(const picojson::value& value) {
 
 const picojson::object* parseJsonObject(const std::string& body, picojson::value& root,
                                         std::string& why) {
-    const std::string error = picojson::parse(root, body);
+    const std::string error = engine::parseJson(body, root);
     if (!error.empty()) {
         why = "not JSON (" + error.substr(0, error.find('\n')) + ")";
         return nullptr;

@@ -3,6 +3,7 @@
 #include "actors/chara.h"
 #include "ads/ad_networks.h"
 #include "app/common_dialog.h"
+#include "app/foreground.h"
 #include "app/network_check.h"
 #include "app/settings.h"
 #include "app/sound.h"
@@ -54,6 +55,9 @@ bool MyPageScene::init() {
         engine::log("initAppFlag");
         store.setBool(app::keys::kInitAppFlag, false);
         store.setInt(app::keys::kBaseMonth, monthIndex);
+        // Durable now: a launch cut short must not run the first-run work again and re-base
+        // the month count.
+        store.flush();
         getConfig(0);
     } else if (initStartUpFlag) {
         engine::log("initStartUpFlag");
@@ -100,6 +104,7 @@ void MyPageScene::initView() {
     bar->addChild(points, 0, kPointLabelTag);
 
     viewButtonNikukyu(0);
+    app::Foreground::listen(this, [this] { pawButtonAfterBackground(); });
     createChara(true);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/sprite.h"
 #include "mypage/location_retry.h"
 #include "mypage/overtime_scene.h"
+#include "mypage/post_gate.h"
 #include "mypage/remote_config.h"
 #include "mypage/talk_script.h"
 #include "mypage/work_day.h"
@@ -181,6 +182,8 @@ class MyPageScene : public engine::Layer,
     // Failed location fixes of this scene.
     LocationRetry retry_;
     std::string tweetText;
+    // The clock-out tweet: one post until the host answers.
+    PostGate postGate_;
     // The talk in progress: the index of the next line (0: none) and the script's lines.
     int talkIndex = 0;
     std::vector<TalkConfig> _tarlConfigs;
@@ -237,6 +240,9 @@ class MyPageScene : public engine::Layer,
     // The touch area's handler: true when the touch lands on the dog.
     bool charaTouched(engine::Vec2 location);
     void showPawButton();
+    // Back from the background: the paw button's timer stood still meanwhile, so it reckons
+    // again from the end of the last talk.
+    void pawButtonAfterBackground();
     // Shows a loaded script's first line.
     void startTalk(std::vector<TalkConfig> lines);
     void endTalk();

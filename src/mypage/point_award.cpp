@@ -1,6 +1,7 @@
 // Bone points on My Page: the celebration, the tweet reward and the answers of a tweet.
 #include "app/store_keys.h"
 #include "engine/log.h"
+#include "engine/saturating.h"
 #include "engine/store.h"
 #include "mypage/bone_award.h"
 #include "mypage/my_page_scene.h"
@@ -43,12 +44,13 @@ void MyPageScene::getPointBoneTwitter() {
     engine::log("MyPageScene:%s", "getPointBoneTwitter");
     addPoint = tweetReward(engine::Store::shared().getInt(
         app::keys::pointRangeTwitter(1), app::keys::defaults::pointRangeTwitter(1)));
-    pointBone += addPoint;
+    pointBone = engine::saturatingAdd(pointBone, addPoint);
     storePoints();
 }
 
 void MyPageScene::onSuccessTwitter() {
     engine::log("MyPageScene:%s", "onSuccessTwitter");
+    postGate_.answered();
     dialogClockoutClosed2();
     getPointBoneTwitter();
     scheduleOnce([this](float) { getPointAnim(); }, kAwardDelay, 0.5f);
@@ -56,14 +58,17 @@ void MyPageScene::onSuccessTwitter() {
 
 void MyPageScene::onFailTwitter() {
     engine::log("MyPageScene:%s", "onFailTwitter");
+    postGate_.answered();
 }
 
 void MyPageScene::onSuccessAuth() {
     engine::log("MyPageScene:%s", "onSuccessAuth");
+    postGate_.answered();
 }
 
 void MyPageScene::onFailAuth() {
     engine::log("MyPageScene:%s", "onFailAuth");
+    postGate_.answered();
 }
 
 }  // namespace mypage

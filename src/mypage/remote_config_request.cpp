@@ -9,6 +9,14 @@ namespace mypage {
 namespace {
 constexpr const char* kConfigPath = "/pomuta/config_android_v106.php";
 constexpr const char* kConfigTag = "conf";
+
+void applyConfigResponse(bool succeeded, const std::string& body, std::vector<TalkLinkUrl>& links) {
+    if (!succeeded) {
+        engine::log("HttpRequest failed (callbackHttpRequestConfig)");
+        return;
+    }
+    applyRemoteConfigReply(body, links);
+}
 }  // namespace
 
 void MyPageScene::getConfig(int) {
@@ -17,22 +25,24 @@ void MyPageScene::getConfig(int) {
     request.url = app::Settings::shared().contentServer() + kConfigPath;
     request.method = engine::HttpMethod::Post;
     request.tag = kConfigTag;
-    // A My Page left before the reply never sees it; the next launch asks again.
-    request.owner = engine::WeakRef<engine::Ref>(this);
-    request.callback = [this](bool succeeded, int status, const std::string& body,
+    // The request is made once per launch, so its reply is stored whichever scene runs when it
+    // lands; only the talk links need the My Page that asked.
+    engine::WeakRef<MyPageScene> self(this);
+    request.callback = [self](bool succeeded, int status, const std::string& body,
                               const std::string& error) {
-        callbackHttpRequestConfig(succeeded, status, body, error);
+        if (MyPageScene* scene = self.get()) {
+            scene->callbackHttpRequestConfig(succeeded, status, body, error);
+            return;
+        }
+        std::vector<TalkLinkUrl> noScene;
+        applyConfigResponse(succeeded, body, noScene);
     };
     engine::HttpClient::shared().send(std::move(request));
 }
 
 void MyPageScene::callbackHttpRequestConfig(bool succeeded, int, const std::string& body,
                                             const std::string&) {
-    if (!succeeded) {
-        engine::log("HttpRequest failed (callbackHttpRequestConfig)");
-        return;
-    }
-    applyRemoteConfigReply(body, _talkLinkUrl);
+    applyConfigResponse(succeeded, body, _talkLinkUrl);
 }
 
 }  // namespace mypage

@@ -52,8 +52,8 @@ TalkScript parseTalkScript(const std::string& body) {
         if (line->typeTalk == kTalkEnd)
             break;
     }
-    if (script.lines.empty() || script.lines.front().typeTalk == kTalkEnd)
-        return failure("no line to show");
+    // A script that ends before it says anything is still a script: the talk ends at once and
+    // pays its points.
     script.ok = true;
     return script;
 }

@@ -26,9 +26,9 @@ struct TalkScript {
 };
 
 // Reads a talk document. Lines are taken in order up to the first end line or the 30th line;
-// lines past that point are never looked at. A document of another form, a line that is not
-// [number, text, number] with a link number of at least 0, or a script with nothing to say
-// before its end is refused as a whole, so nothing of it is ever shown.
+// lines past that point are never looked at. A document of another form, or a line that is not
+// [number, text, number] with a link number of at least 0, is refused as a whole, so nothing of
+// it is ever shown. No lines at all, or the end line first, is a script that ends at once.
 TalkScript parseTalkScript(const std::string& body);
 
 }  // namespace mypage

@@ -14,6 +14,7 @@
 #include "engine/http_client.h"
 #include "engine/label.h"
 #include "engine/log.h"
+#include "engine/saturating.h"
 #include "engine/store.h"
 #include "mypage/my_page_scene.h"
 #include "mypage/talk_select.h"
@@ -274,7 +275,7 @@ void MyPageScene::buttonLinkCallback(engine::Ref* sender) {
 
 void MyPageScene::getPointBoneTalk() {
     addPoint = talkAwardPoints(addPoint);
-    pointBone += addPoint;
+    pointBone = engine::saturatingAdd(pointBone, addPoint);
     storePoints();
 }
 

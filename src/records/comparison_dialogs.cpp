@@ -161,6 +161,9 @@ void RosterScene::buttonClose2Callback(engine::Ref*) {
 }
 
 void RosterScene::buttonTweetCallback(engine::Ref*) {
+    if (tweetTaken_)
+        return;
+    tweetTaken_ = true;
     engine::Director::shared().replaceScene(share::SSScene::sceneWithParam(mPage, tweetText_));
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/files.h"
+#include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/random.h"
 
@@ -32,7 +33,7 @@ struct RawRow {
 TableLoad<RawRow> parseRows(const std::string& json, const char* member, size_t wanted) {
     TableLoad<RawRow> load;
     picojson::value root;
-    const std::string error = picojson::parse(root, json);
+    const std::string error = engine::parseJson(json, root);
     if (!error.empty()) {
         load.problem = "not valid JSON (" + error.substr(0, error.find('\n')) + ")";
         return load;

@@ -138,6 +138,8 @@ class RosterScene : public engine::Layer,
     engine::Node* ifLayer_ = nullptr;
     engine::Menu* ifMenu_ = nullptr;
     engine::Node* resultLayer_ = nullptr;
+    // The result's tweet button has opened the screenshot scene: a second tap opens no other.
+    bool tweetTaken_ = false;
 };
 
 }  // namespace records

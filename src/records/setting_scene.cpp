@@ -1,5 +1,6 @@
 #include "records/setting_scene.h"
 
+#include "app/common_dialog.h"
 #include "app/sound.h"
 #include "app/store_keys.h"
 #include "bridges/alarm_manager.h"
@@ -238,6 +239,7 @@ void SettingScene::showDialog(const std::string& title, const std::string& messa
     const engine::Size visible = director.visibleSize();
     auto* layer = engine::Layer::create();
     addChild(layer, 5, kDialogTag);
+    app::makeModal(layer);
     auto* image = engine::Sprite::create("dialog_dog_01.png");
     image->setPosition(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.545f);
     image->setScale(0);

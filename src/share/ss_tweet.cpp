@@ -9,6 +9,7 @@
 #include "engine/capture.h"
 #include "engine/label.h"
 #include "engine/log.h"
+#include "engine/saturating.h"
 #include "engine/store.h"
 #include "mypage/bone_award.h"
 #include "share/ss_scene.h"
@@ -36,6 +37,8 @@ void SSScene::screanshot(float) {
             engine::log("&captureScreen is fail");
             return;
         }
+        if (!scene->postGate_.open("SSScene:screanshot"))
+            return;
         bridges::SocialModule::setDelegate(scene);
         bridges::SocialModule::openTweetDialog1(scene->twMsg.c_str(), path.c_str(),
                                                 app::Settings::shared().shortStoreLink().c_str());
@@ -44,22 +47,26 @@ void SSScene::screanshot(float) {
 
 void SSScene::onSuccessTwitter() {
     engine::log("SSScene:%s", "onSuccessTwitter");
+    postGate_.answered();
     getPointBone();
     scheduleOnce([this](float) { getPointAnim(); }, "getPointAnim", kAwardDelay);
 }
 
 void SSScene::onFailTwitter() {
     engine::log("SSScene:%s", "onFailTwitter");
+    postGate_.answered();
     scheduleOnce([this](float dt) { backScene(dt); }, "backScene", kFailBackDelay);
 }
 
 void SSScene::onSuccessAuth() {
     engine::log("SSScene:%s", "onSuccessAuth");
+    postGate_.answered();
     showDialog(true, twMsg);
 }
 
 void SSScene::onFailAuth() {
     engine::log("SSScene:%s", "onFailAuth");
+    postGate_.answered();
     showDialog(false, kAuthFailed);
 }
 
@@ -67,7 +74,8 @@ void SSScene::getPointBone() {
     auto& store = engine::Store::shared();
     addPoint = mypage::tweetReward(
         store.getInt(keys::pointRangeTwitter(2), keys::defaults::pointRangeTwitter(2)));
-    store.setInt(keys::kPointBone, store.getInt(keys::kPointBone, 0) + addPoint);
+    store.setInt(keys::kPointBone,
+                 engine::saturatingAdd(store.getInt(keys::kPointBone, 0), addPoint));
     store.flush();
 }
 

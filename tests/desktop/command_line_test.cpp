@@ -13,7 +13,7 @@ TEST(DesktopCommandLine, ReadsEveryOption) {
     const auto parsed =
         parseCommandLine({"--data-dir", "/tmp/d", "--frame=640x960", "--content-server",
                           "http://127.0.0.1:8080", "--weather-server=https://weather.example",
-                          "--now", "2026-03-05 17:50", "--time-scale", "60"});
+                          "--now", "2026-03-05 17:50", "--time-scale", "60", "--host", "jvm"});
     ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed)) << std::get<std::string>(parsed);
     const auto& line = std::get<CommandLine>(parsed);
     EXPECT_FALSE(line.headless);
@@ -26,11 +26,14 @@ TEST(DesktopCommandLine, ReadsEveryOption) {
     ASSERT_TRUE(line.now.has_value());
     EXPECT_EQ(line.now->hour, 17);
     EXPECT_EQ(line.timeScale, 60);
+    EXPECT_EQ(line.host, HostKind::Jvm);
 
     const auto headless = parseCommandLine({"--headless", "--script", "-"});
     ASSERT_TRUE(std::holds_alternative<CommandLine>(headless));
     EXPECT_TRUE(std::get<CommandLine>(headless).headless);
     EXPECT_EQ(std::get<CommandLine>(headless).script, "-");
+    EXPECT_EQ(std::get<CommandLine>(headless).host, HostKind::Desktop);
+    EXPECT_EQ(std::get<CommandLine>(parseCommandLine({"--host=desktop"})).host, HostKind::Desktop);
     // --help and --version answer whatever else is missing.
     EXPECT_TRUE(std::get<CommandLine>(parseCommandLine({"--headless", "--help"})).help);
     EXPECT_TRUE(std::get<CommandLine>(parseCommandLine({"--version"})).version);
@@ -58,6 +61,8 @@ TEST(DesktopCommandLine, RefusesWhatItCannotDo) {
         {{"--script", "a.txt"}, "--script runs only with --headless"},
         {{"--headless", "--script", "a.txt", "--time-scale", "2"}, "for the window"},
         {{"--version=1"}, "takes no value"},
+        {{"--host", "android"}, "--host wants desktop or jvm, not 'android'"},
+        {{"--host"}, "--host needs a value"},
     };
     for (const auto& c : cases) {
         const auto parsed = parseCommandLine(c.args);

@@ -14,10 +14,9 @@ if(XVFB_RUN)
   add_test(NAME desktop.window_smoke
            COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
                    $<TARGET_FILE:pomuta_tests> --gtest_filter=DesktopWindow.*)
-  # Software drawing only: a GL driver that SDL loads and unloads leaves allocations that no
-  # suppression can name.
-  set_tests_properties(desktop.window_smoke PROPERTIES TIMEOUT 120 ENVIRONMENT
-    "SDL_RENDER_DRIVER=software;SDL_FRAMEBUFFER_ACCELERATION=0;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/window_lsan.supp:print_suppressions=0")
+  # The window tests choose software drawing themselves, so they are as clean here as in a plain
+  # run under a display.
+  set_tests_properties(desktop.window_smoke PROPERTIES TIMEOUT 120)
 endif()
 
 # The demo scripts must keep working: each runs like a scenario, screenshots included.
@@ -34,3 +33,8 @@ endforeach()
 add_test(NAME desktop.records_cli
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/records_cli_test.sh $<TARGET_FILE:pomuta>)
 set_tests_properties(desktop.records_cli PROPERTIES TIMEOUT 120)
+# Refusals to start and the end on a signal, as the program does them (a second instance, a full
+# disk, a read-only directory, SIGTERM headless and in the window).
+add_test(NAME desktop.startup
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/startup_test.sh $<TARGET_FILE:pomuta>)
+set_tests_properties(desktop.startup PROPERTIES TIMEOUT 240)

@@ -50,8 +50,8 @@ class RunnerFixture : public ::testing::Test {
             options.dataDir = dataDir_;
             options.settleNetwork = true;
             session_ = std::make_unique<desktop::AppSession>(options);
-            std::string error;
-            EXPECT_TRUE(session_->prepare(error)) << error;
+            const auto refused = session_->prepare();
+            EXPECT_FALSE(refused) << refused->line;
         }
         return *session_;
     }

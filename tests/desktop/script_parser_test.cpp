@@ -127,6 +127,7 @@ TEST(DesktopScriptParser, ReadsEveryCommandForm) {
         {"expect-audio sound/tw029.mp3 paused", Op::ExpectAudio},
         {"expect-ad-count banner 1", Op::ExpectAdCount},
         {"expect-ad-banner * 10.5", Op::ExpectAdBanner},
+        {"expect-layout", Op::ExpectLayout},
         {"expect-ended", Op::ExpectEnded},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,7 @@
 #include "window.h"
 
+#include "refusal_window.h"
+
 #include <SDL.h>
 
 #include "engine/director.h"
@@ -15,6 +17,10 @@ class DesktopWindow : public RunnerFixture {
   protected:
     void SetUp() override {
         RunnerFixture::SetUp();
+        // Software drawing only: a GL driver that SDL loads and unloads leaves allocations that
+        // no leak suppression can name.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (auto problem = desktop::Window::openDisplay())
             GTEST_SKIP() << *problem;
         displayOpen_ = true;
@@ -111,6 +117,34 @@ TEST_F(DesktopWindow, AMessageBoxTakesTheBackKeyBeforeTheApp) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     EXPECT_FALSE(window.step(1.0f / 60));
+}
+
+// A refusal to start shows its message box in a window of its own until it is dismissed.
+TEST_F(DesktopWindow, ARefusalShowsItsMessageUntilOkOrEnter) {
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "Enter" : "OK button");
+        desktop::RefusalWindow box(
+            {"起動できません", "ほかのポムタがこのデータフォルダを使っています。"});
+        std::string error;
+        ASSERT_TRUE(box.open(error)) << error;
+        ASSERT_TRUE(box.step());
+        ASSERT_TRUE(box.step());
+        SDL_Event e{};
+        if (byKey) {
+            e.type = SDL_KEYDOWN;
+            e.key.windowID = box.windowId();
+            e.key.keysym.sym = SDLK_RETURN;
+        } else {
+            e.type = SDL_MOUSEBUTTONUP;
+            e.button.windowID = box.windowId();
+            e.button.button = SDL_BUTTON_LEFT;
+            const engine::Vec2 at = box.okButton();
+            e.button.x = static_cast<int>(at.x);
+            e.button.y = static_cast<int>(at.y);
+        }
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        EXPECT_FALSE(box.step());
+    }
 }
 
 }  // namespace

@@ -13,21 +13,14 @@ namespace {
 
 // Frames are 280 px squares at one design unit a pixel; the skeleton's origin is the dog's
 // standing point, a little above the frame's bottom middle.
-constexpr int kFrame = 300;
+constexpr int kFrame = kCharaFrame;
 constexpr double kOriginX = 150, kOriginY = 12;
 constexpr double kGroundY = kFrame - kOriginY;
 constexpr double kDogSize = 1.05;
 
-struct Shot {
-    int type;
-    bool second;
-    int frames;
-    double fps;
-};
-
 // Every skeleton a programme or its routines load: the first animation of each programme, and
 // the second of those that show two (1, 4, 8, 10, 13, 15, 16, 17, 18).
-const std::vector<Shot> kShots = {
+const std::vector<CharaShot> kShots = {
     {1, false, 4, 8},    {1, true, 4, 4},     {2, false, 4, 8},  {3, false, 4, 3},
     {4, false, 4, 2.67}, {4, true, 4, 3},     {5, false, 4, 6},  {6, false, 4, 6},
     {7, false, 4, 8},    {8, false, 4, 12},   {8, true, 4, 12},  {9, false, 4, 2},
@@ -55,7 +48,15 @@ void rainOver(cairo_t* cr, double x0, double x1, double y0, double y1, int i, in
     }
 }
 
-void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
+// The dog goes into the frame and, when asked, also alone into `dogLayer`, so that a check can
+// tell the dog's pixels from the weather around it.
+void dog(cairo_t* cr, cairo_t* dogLayer, Look look, const DogPose& p) {
+    drawDog(cr, look, p);
+    if (dogLayer)
+        drawDog(dogLayer, look, p);
+}
+
+void drawShot(cairo_t* cr, cairo_t* dogLayer, Look look, const CharaShot& s, int i, int n) {
     const double t = static_cast<double>(i) / n;  // 0..1 through a loop
     const double wave = std::sin(2 * kPi * t);
     DogPose p = basePose();
@@ -73,7 +74,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
                 p.headTilt = 0.06 * wave;
                 p.eyes = i == n - 1 ? Eyes::Closed : Eyes::Open;
             }
-            drawDog(cr, look, p);
+            dog(cr, dogLayer, look, p);
             break;
         case 2: {
             // The touch: a happy hop with hearts. The reaction actor stands 38 to the front and
@@ -86,7 +87,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
             p.blush = true;
             p.tailWag = (i % 2) ? 1 : -1;
             p.legs = i % 2 ? Legs::Spread : Legs::Stand;
-            drawDog(cr, look, p);
+            dog(cr, dogLayer, look, p);
             heart(cr, 60 + 6 * i, 70 - 8 * i, 12, {0.98, 0.4, 0.5});
             heart(cr, 200 - 4 * i, 56 - 6 * i, 9, {0.98, 0.55, 0.65});
             note(cr, 222, 110 - 6 * (i % 2), 16);
@@ -99,7 +100,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
             p.tailWag = 0.3 * wave;
             p.mouth = Mouth::Flat;
             p.eyes = i == 2 ? Eyes::Closed : Eyes::Open;
-            drawDog(cr, look, p);
+            dog(cr, dogLayer, look, p);
             wallClock(cr, 54, 56, 26, 2 * kPi * (0.25 + t * 0.1));
             text(cr, 182, 60, 26, "…", kOutline, kWhite);
             break;
@@ -111,7 +112,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
                 p.eyes = i == 1 ? Eyes::Wide : (i == 3 ? Eyes::Sad : Eyes::Open);
                 p.mouth = i == 1 ? Mouth::Oh : Mouth::Frown;
                 p.earsDown = i >= 2;
-                drawDog(cr, look, p);
+                dog(cr, dogLayer, look, p);
                 if (i == 1)
                     text(cr, 186, 70, 40, "!", {0.98, 0.78, 0.2}, kOutline);
             } else {
@@ -123,7 +124,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
                 p.tailDown = true;
                 p.headDy = 4 + 2 * wave;
                 p.tear = i >= 2;
-                drawDog(cr, look, p);
+                dog(cr, dogLayer, look, p);
                 cloud(cr, 74 - 6 * i, 72 - 4 * i, 0.25 + 0.05 * i, {0.92, 0.92, 0.95});
             }
             break;
@@ -136,7 +137,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
             p.mouth = Mouth::Frown;
             p.legPhase = t;
             p.headDy = 6;
-            drawDog(cr, look, p);
+            dog(cr, dogLayer, look, p);
             rainOver(cr, 50, 230, 70, 250, i, n, 16, 5);
             cloud(cr, 140, 44, 0.9, {0.62, 0.66, 0.74});
             puddle(cr, 140, kGroundY + 2, 96, 9);
@@ -148,7 +149,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
             p.eyes = Eyes::Squeeze;
             p.mouth = Mouth::Frown;
             p.earsDown = true;
-            drawDog(cr, look, p);
+            dog(cr, dogLayer, look, p);
             snowMound(cr, 150, kGroundY - 70 * kDogSize, 90 + 8 * i, 10 + 3 * i);
             snowMound(cr, 104, kGroundY - 128 * kDogSize, 54, 8 + 2 * i);
             for (int k = 0; k < 14; ++k)
@@ -163,7 +164,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
             p.eyes = Eyes::Squeeze;
             p.mouth = Mouth::Frown;
             p.legPhase = t;
-            drawDog(cr, look, p);
+            dog(cr, dogLayer, look, p);
             for (int k = 0; k < 5; ++k)
                 windLine(cr, std::fmod(10 + 70.0 * k + 60 * i, 260) - 20, 60 + 38 * k, 70,
                          k % 2 ? 10 : 0, 0.9);
@@ -179,7 +180,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
             p.mouth = Mouth::Open;
             p.sweat = true;
             p.earLift = 0.5;
-            drawDog(cr, look, p);
+            dog(cr, dogLayer, look, p);
             for (int k = 0; k < 6; ++k)
                 hailStone(cr, 30 + hash01(9, k) * 220,
                           std::fmod(hash01(10, k) * 120 + 30.0 * i, 120) + 10,
@@ -193,7 +194,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
             p.earsDown = true;
             p.tailDown = true;
             p.bob = -1.5 * wave;
-            drawDog(cr, look, p);
+            dog(cr, dogLayer, look, p);
             sleepZ(cr, 40 + 4 * i, 150 - 10 * i, 18 + 3 * i);
             sleepZ(cr, 70 + 4 * i, 120 - 10 * i, 14 + 2 * i);
             break;
@@ -209,7 +210,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
                 p.mouth = i == 0 ? Mouth::Oh : Mouth::Frown;
                 p.earsDown = i > 0;
                 p.tear = i == 3;
-                drawDog(cr, look, p);
+                dog(cr, dogLayer, look, p);
                 // The umbrella as a little boat under the dog.
                 cairo_move_to(cr, 60, kGroundY - 30);
                 cairo_curve_to(cr, 70, kGroundY + 4, 210, kGroundY + 4, 220, kGroundY - 30);
@@ -242,7 +243,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
             p.legs = Legs::Lie;
             p.headDy = -50;
             p.bob = -10;
-            drawDog(cr, look, p);
+            dog(cr, dogLayer, look, p);
             snowMound(cr, 150, kFrame, 300, 58);
             snowMound(cr, 89, 144 + (i % 2), 60, 10);
             for (int k = 0; k < 12; ++k)
@@ -258,7 +259,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
             p.earLift = 1;
             p.eyes = Eyes::Dizzy;
             p.mouth = Mouth::Open;
-            drawDog(cr, look, p);
+            dog(cr, dogLayer, look, p);
             for (int k = 0; k < 4; ++k)
                 windLine(cr, std::fmod(20 + 80.0 * k + 70 * i, 280) - 30, 40 + 56 * k, 90, 14, 0.9);
             leaf(cr, 60 + 50 * i, 50 + 30 * wave, 12, 3 * t);
@@ -270,7 +271,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
                 p.eyes = i == 0 ? Eyes::Open : (i == 1 ? Eyes::Squeeze : Eyes::Dizzy);
                 p.mouth = i == 1 ? Mouth::Open : Mouth::Frown;
                 p.bump = i >= 2;
-                drawDog(cr, look, p);
+                dog(cr, dogLayer, look, p);
                 hailStone(cr, 110, 20 + 40 * std::fmin(i, 1), 14);
                 if (i == 1)
                     star(cr, 140, 46, 18, {0.98, 0.85, 0.25});
@@ -281,7 +282,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
                 p.mouth = Mouth::Frown;
                 p.bump = true;
                 p.headTilt = 0.12 * wave;
-                drawDog(cr, look, p);
+                dog(cr, dogLayer, look, p);
                 for (int k = 0; k < 3; ++k) {
                     const double a = 2 * kPi * (t + k / 3.0);
                     star(cr, 120 + 46 * std::cos(a), 62 + 12 * std::sin(a), 9, {0.98, 0.85, 0.25});
@@ -299,7 +300,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
             p.mouth = Mouth::Open;
             p.blush = true;
             p.tailWag = wave;
-            drawDog(cr, look, p);
+            dog(cr, dogLayer, look, p);
             for (int k = 0; k < 10; ++k) {
                 const double x = 20 + hash01(16, k) * 240;
                 const double y = std::fmod(hash01(17, k) * 200 + 50.0 * i, 200) + 10;
@@ -320,7 +321,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
                 p.eyes = Eyes::Happy;
                 p.mouth = Mouth::Open;
                 p.tailWag = wave;
-                drawDog(cr, look, p);
+                dog(cr, dogLayer, look, p);
                 for (int k = 0; k < 3; ++k) {
                     const double a = -kPi / 2 + (k - 1) * 0.7;
                     const double r = 20 + 20 * t;
@@ -346,7 +347,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
                 p.eyes = Eyes::Happy;
                 p.mouth = Mouth::Smile;
                 p.x = kOriginX + 30;
-                drawDog(cr, look, p);
+                dog(cr, dogLayer, look, p);
                 const double r = 16 + 8 * i;
                 cairo_arc(cr, 56, kGroundY - r, r, 0, 2 * kPi);
                 fillOutline(cr, kWhite, 4, {0.55, 0.65, 0.8});
@@ -358,7 +359,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
                 p.mouth = Mouth::Open;
                 p.tailWag = wave;
                 p.blush = true;
-                drawDog(cr, look, p);
+                dog(cr, dogLayer, look, p);
                 snowman(cr, 62, kGroundY, 1.0);
                 for (int k = 0; k < 8; ++k)
                     snowFlake(cr, 20 + hash01(18, k) * 240,
@@ -377,7 +378,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
             p.earLift = 0.6;
             p.size = 0.75;
             p.y = kGroundY;
-            drawDog(cr, look, p);
+            dog(cr, dogLayer, look, p);
             double hx, hy;
             raisedPawPoint(p, hx, hy);
             umbrella(cr, hx, hy, 58, (p.mirror ? -0.2 : 0.2) + 0.08 * wave, {0.3, 0.75, 0.85},
@@ -392,7 +393,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
                 p.legs = Legs::Sit;
                 p.eyes = i % 2 ? Eyes::Squeeze : Eyes::Wide;
                 p.mouth = Mouth::Oh;
-                drawDog(cr, look, p);
+                dog(cr, dogLayer, look, p);
                 pot(cr, 122, 118 + (i % 2) * 3, 100, 48);
                 hailStone(cr, 100 + 20 * i, 20 + 18 * i, 10);
                 if (i % 2)
@@ -403,7 +404,7 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
                 p.eyes = Eyes::Happy;
                 p.mouth = Mouth::Smile;
                 p.tailWag = wave;
-                drawDog(cr, look, p);
+                dog(cr, dogLayer, look, p);
                 pot(cr, 122 - 6 * i, 100 - 8 * i, 100, 48);
                 sparkle(cr, 210, 70, 10 + 4 * wave);
                 for (int k = 0; k < 4; ++k) hailStone(cr, 30 + 70 * k, kGroundY - 6, 6);
@@ -416,11 +417,20 @@ void drawShot(cairo_t* cr, Look look, const Shot& s, int i, int n) {
 
 }  // namespace
 
+const std::vector<CharaShot>& charaShots() {
+    return kShots;
+}
+
+void drawCharaFrame(cairo_t* frame, cairo_t* dogLayer, Look look, const CharaShot& shot,
+                    int index) {
+    drawShot(frame, dogLayer, look, shot, index, shot.frames);
+}
+
 int writeCharaArt(const std::string& root) {
     int failures = 0;
     for (Look look : kLooks) {
         const std::string lookDir = std::string("chara/") + lookName(look);
-        for (const Shot& shot : kShots) {
+        for (const CharaShot& shot : kShots) {
             std::string name = std::string(lookName(look)) + std::to_string(shot.type);
             if (shot.second)
                 name += "_2";
@@ -432,8 +442,9 @@ int writeCharaArt(const std::string& root) {
             sheet.originY = kOriginY;
             sheet.frames = shot.frames;
             sheet.fps = shot.fps;
-            if (!writeSkeleton(root, sheet,
-                               [&](cairo_t* cr, int i, int n) { drawShot(cr, look, shot, i, n); }))
+            if (!writeSkeleton(root, sheet, [&](cairo_t* cr, int i, int n) {
+                    drawShot(cr, nullptr, look, shot, i, n);
+                }))
                 ++failures;
         }
     }

@@ -14,9 +14,17 @@ constexpr Rgb kCap{0.16, 0.36, 0.80};
 constexpr Rgb kCapDark{0.10, 0.22, 0.52};
 constexpr Rgb kRed{0.86, 0.22, 0.20};
 constexpr Rgb kApron{0.99, 0.97, 0.93};
-constexpr Rgb kScarf{0.95, 0.45, 0.30};
 constexpr Rgb kRobe{0.97, 0.97, 1.0};
 constexpr Rgb kBlueTear{0.45, 0.75, 1.0};
+constexpr Rgb kBlonde{0.99, 0.86, 0.47};
+constexpr Rgb kSilver{0.90, 0.90, 0.93};
+constexpr Rgb kHoodie{0.17, 0.20, 0.32};
+constexpr Rgb kHoodieLight{0.30, 0.34, 0.50};
+constexpr Rgb kLeopard{0.97, 0.76, 0.32};
+constexpr Rgb kLeopardSpot{0.40, 0.24, 0.10};
+constexpr Rgb kPerm{0.64, 0.44, 0.80};
+constexpr Rgb kPermDark{0.48, 0.30, 0.64};
+constexpr Rgb kShades{0.10, 0.10, 0.13};
 
 // Where the parts of a pose sit, in dog space (facing left, ground at y = 0, y down).
 struct Frame {
@@ -194,7 +202,21 @@ void drawEye(cairo_t* cr, double x, double y, Eyes eyes, bool lashes, bool far) 
     }
 }
 
-void drawEars(cairo_t* cr, const DogPose& p, bool back) {
+// The long ears are the look's hair: dyed blonde for the gal, gone white for the god.
+Rgb earsOf(Look look, const DogPose& p) {
+    switch (look) {
+        case Look::Gyaru:
+            return kBlonde;
+        case Look::God:
+            return kSilver;
+        default:
+            (void)p;
+            return kFurDark;
+    }
+}
+
+void drawEars(cairo_t* cr, Look look, const DogPose& p, bool back) {
+    const Rgb ear = earsOf(look, p);
     const double droop = p.earsDown ? 0.5 : 0;
     const double lift = p.earLift;
     cairo_save(cr);
@@ -204,16 +226,52 @@ void drawEars(cairo_t* cr, const DogPose& p, bool back) {
         cairo_move_to(cr, -8, 0);
         cairo_curve_to(cr, 14, -6, 26, 22, 14, 46);
         cairo_curve_to(cr, 6, 56, -10, 40, -8, 0);
-        fillOutline(cr, kFurDark, 4);
+        fillOutline(cr, ear, 4);
     } else {
         cairo_translate(cr, -30, -28);
         cairo_rotate(cr, 0.5 - droop * 0.6 - lift * 1.6);
         cairo_move_to(cr, 6, 0);
         cairo_curve_to(cr, -14, -4, -22, 22, -12, 40);
         cairo_curve_to(cr, -4, 48, 10, 34, 6, 0);
-        fillOutline(cr, kFurDark, 4);
+        fillOutline(cr, ear, 4);
     }
     cairo_restore(cr);
+}
+
+// Paints `fill` over the part of the head above a wavy line at `edgeY`, kept inside the head.
+void headCap(cairo_t* cr, double edgeY, double waves, Rgb fill) {
+    cairo_save(cr);
+    ellipsePath(cr, 0, 0, 42, 39);
+    cairo_clip(cr);
+    cairo_move_to(cr, -48, -60);
+    cairo_line_to(cr, 48, -60);
+    cairo_line_to(cr, 48, edgeY);
+    const int n = 5;
+    for (int i = 0; i < n; ++i) {
+        const double x0 = 48 - i * 96.0 / n, x1 = x0 - 96.0 / n;
+        cairo_curve_to(cr, x0 - 4, edgeY + waves, x1 + 4, edgeY + waves, x1, edgeY);
+    }
+    cairo_close_path(cr);
+    fillOutline(cr, fill, 3.5);
+    cairo_restore(cr);
+    ellipsePath(cr, 0, 0, 42, 39);
+    strokeLine(cr, kOutline, 4.5);
+}
+
+void sunglasses(cairo_t* cr, double dy) {
+    roundRectPath(cr, -44, -19 + dy, 24, 17, 7);
+    roundRectPath(cr, -16, -21 + dy, 22, 17, 7);
+    fillOutline(cr, kShades, 3);
+    cairo_move_to(cr, -20, -12 + dy);
+    cairo_line_to(cr, -16, -13 + dy);
+    cairo_move_to(cr, 6, -14 + dy);
+    cairo_line_to(cr, 30, -18 + dy);
+    strokeLine(cr, kShades, 3);
+    cairo_move_to(cr, -38, -14 + dy);
+    cairo_line_to(cr, -32, -17 + dy);
+    cairo_move_to(cr, -10, -16 + dy);
+    cairo_line_to(cr, -5, -18 + dy);
+    strokeLine(cr, kWhite, 2.5, 0.8);
 }
 
 void drawHeadOutfit(cairo_t* cr, Look look, const DogPose& p) {
@@ -221,9 +279,10 @@ void drawHeadOutfit(cairo_t* cr, Look look, const DogPose& p) {
         case Look::Pomuta:
             break;
         case Look::Gyaru: {
-            // A big pink bow on top of the head.
+            // A bleached fringe over the forehead and a big pink bow on top.
+            headCap(cr, -20, 9, kBlonde);
             cairo_save(cr);
-            cairo_translate(cr, -4, -40);
+            cairo_translate(cr, 6, -40);
             cairo_rotate(cr, -0.25);
             cairo_move_to(cr, 0, 0);
             cairo_curve_to(cr, -10, -22, -34, -14, -30, 2);
@@ -238,46 +297,46 @@ void drawHeadOutfit(cairo_t* cr, Look look, const DogPose& p) {
             break;
         }
         case Look::Rapper: {
-            // A cap with its peak to the front, worn a little askew.
+            // Dark shades (pushed up when the eyes are shut or spinning) under a cap worn askew.
+            const bool eyesOut = p.eyes == Eyes::Closed || p.eyes == Eyes::Dizzy;
+            if (!eyesOut)
+                sunglasses(cr, 0);
             cairo_save(cr);
             cairo_translate(cr, 0, -8);
             cairo_rotate(cr, -0.12);
-            cairo_move_to(cr, -40, -14);
-            cairo_curve_to(cr, -40, -56, 36, -56, 38, -12);
+            cairo_move_to(cr, -42, -10);
+            cairo_curve_to(cr, -44, -58, 40, -58, 42, -8);
             cairo_close_path(cr);
             fillOutline(cr, kCap, 4);
-            cairo_move_to(cr, -36, -16);
-            cairo_curve_to(cr, -56, -18, -70, -12, -74, -6);
-            cairo_line_to(cr, -34, -8);
+            cairo_move_to(cr, -38, -12);
+            cairo_curve_to(cr, -58, -14, -72, -8, -76, -2);
+            cairo_line_to(cr, -36, -4);
             cairo_close_path(cr);
             fillOutline(cr, kCapDark, 4);
-            ellipsePath(cr, 0, -34, 9, 9);
+            ellipsePath(cr, 0, -32, 9, 9);
             fillOutline(cr, kGold, 3);
             cairo_restore(cr);
+            if (eyesOut)
+                sunglasses(cr, -30);
             break;
         }
         case Look::Mother: {
-            // A headscarf tied at the back.
-            cairo_save(cr);
-            cairo_move_to(cr, -38, -16);
-            cairo_curve_to(cr, -36, -52, 30, -56, 38, -14);
-            cairo_curve_to(cr, 10, -22, -14, -22, -38, -16);
-            fillOutline(cr, kScarf, 4);
-            for (int i = 0; i < 4; ++i) {
-                cairo_arc(cr, -22 + i * 14, -32 + (i % 2) * 6, 3.5, 0, 2 * kPi);
-                setColor(cr, kWhite);
-                cairo_fill(cr);
+            // A tight purple perm, curls bubbling over the top of the head.
+            headCap(cr, -14, 8, kPerm);
+            for (int i = 0; i < 7; ++i) {
+                const double a = kPi * (1.08 + i * 0.14);
+                const double x = 40 * std::cos(a), y = 36 * std::sin(a);
+                ellipsePath(cr, x, y, 12, 11);
+                fillOutline(cr, kPerm, 3.5);
             }
-            cairo_move_to(cr, 36, -16);
-            cairo_line_to(cr, 54, -26);
-            cairo_line_to(cr, 52, -8);
-            cairo_close_path(cr);
-            fillOutline(cr, kScarf, 3.5);
-            cairo_restore(cr);
+            for (int i = 0; i < 4; ++i) {
+                cairo_arc(cr, -22 + i * 15, -26 + (i % 2) * 5, 4, 0.2 * kPi, 1.2 * kPi);
+                strokeLine(cr, kPermDark, 2.5);
+            }
             break;
         }
         case Look::God: {
-            // A halo floating above and a long white beard.
+            // A halo floating above, bushy white brows and a long white beard.
             const double bob = std::sin(p.legPhase * 2 * kPi) * 2;
             ellipsePath(cr, 0, -62 + bob, 30, 9);
             setColor(cr, kGoldDark);
@@ -287,14 +346,14 @@ void drawHeadOutfit(cairo_t* cr, Look look, const DogPose& p) {
             setColor(cr, kGold);
             cairo_set_line_width(cr, 5);
             cairo_stroke(cr);
-            cairo_move_to(cr, -44, 18);
-            cairo_curve_to(cr, -40, 44, -26, 70, -14, 78);
-            cairo_curve_to(cr, -10, 60, -4, 40, -6, 20);
+            cairo_move_to(cr, -48, 16);
+            cairo_curve_to(cr, -46, 48, -30, 76, -14, 84);
+            cairo_curve_to(cr, -6, 64, 4, 40, 0, 18);
+            cairo_curve_to(cr, -16, 28, -34, 28, -48, 16);
             cairo_close_path(cr);
             fillOutline(cr, kWhite, 3.5);
-            // Bushy white brows.
-            ellipsePath(cr, -30, -16, 9, 4);
-            ellipsePath(cr, -4, -18, 8, 4);
+            ellipsePath(cr, -30, -18, 10, 5);
+            ellipsePath(cr, -4, -20, 9, 5);
             fillOutline(cr, kWhite, 2.5);
             break;
         }
@@ -303,7 +362,7 @@ void drawHeadOutfit(cairo_t* cr, Look look, const DogPose& p) {
 
 void drawHead(cairo_t* cr, Look look, const DogPose& p) {
     // The far ear hangs behind the head on the face's side; the near one over its back.
-    drawEars(cr, p, false);
+    drawEars(cr, look, p, false);
     ellipsePath(cr, 0, 0, 42, 39);
     fillOutline(cr, furOf(p), 4.5);
     // Muzzle and nose, to the front (left).
@@ -359,7 +418,7 @@ void drawHead(cairo_t* cr, Look look, const DogPose& p) {
         setColor(cr, {0.55, 0.7, 1.0}, 0.6);
         cairo_fill(cr);
     }
-    drawEars(cr, p, true);
+    drawEars(cr, look, p, true);
     if (p.tear) {
         cairo_move_to(cr, -34, 0);
         cairo_curve_to(cr, -40, 10, -38, 18, -32, 18);
@@ -379,12 +438,69 @@ void drawHead(cairo_t* cr, Look look, const DogPose& p) {
     drawHeadOutfit(cr, look, p);
 }
 
-void drawBodyOutfit(cairo_t* cr, Look look, const DogPose& p, const Frame& f) {
+// Clothes cover the whole trunk (clipped to it), so a look shows at a glance in every pose.
+void drawGarment(cairo_t* cr, Look look, const Frame& f) {
+    if (look == Look::Pomuta)
+        return;
+    const double rx = f.bodyRx, ry = f.bodyRy;
+    cairo_save(cr);
+    ellipsePath(cr, 0, 0, rx, ry);
+    cairo_clip(cr);
+    switch (look) {
+        case Look::Gyaru:
+            // A pink top with a white heart; the fur shows at the rump.
+            cairo_rectangle(cr, -rx - 4, -ry - 4, rx * 1.75 + 4, ry * 2 + 8);
+            setColor(cr, kPink);
+            cairo_fill(cr);
+            cairo_move_to(cr, rx * 0.75, -ry - 4);
+            cairo_line_to(cr, rx * 0.75, ry + 4);
+            strokeLine(cr, kPinkLight, 6);
+            break;
+        case Look::Rapper:
+            // A baggy navy hoodie with a lighter pocket.
+            cairo_rectangle(cr, -rx - 4, -ry - 4, rx * 2 + 8, ry * 2 + 8);
+            setColor(cr, kHoodie);
+            cairo_fill(cr);
+            roundRectPath(cr, -rx * 0.55, ry * 0.05, rx * 0.7, ry * 0.6, 6);
+            fillOutline(cr, kHoodieLight, 3);
+            break;
+        case Look::Mother:
+            // The leopard print of a proper Osaka mum.
+            cairo_rectangle(cr, -rx - 4, -ry - 4, rx * 2 + 8, ry * 2 + 8);
+            setColor(cr, kLeopard);
+            cairo_fill(cr);
+            for (int k = 0; k < 14; ++k) {
+                const double x = -rx + hash01(31, k) * rx * 2, y = -ry + hash01(32, k) * ry * 2;
+                cairo_arc(cr, x, y, 4.5, 0.1 * kPi, 1.7 * kPi);
+                strokeLine(cr, kLeopardSpot, 3.5);
+            }
+            break;
+        case Look::God:
+            // A white robe with a golden sash.
+            cairo_rectangle(cr, -rx - 4, -ry - 4, rx * 2 + 8, ry * 2 + 8);
+            setColor(cr, kRobe);
+            cairo_fill(cr);
+            cairo_move_to(cr, -rx * 0.2, -ry);
+            cairo_line_to(cr, rx * 0.3, ry);
+            strokeLine(cr, kGold, 7);
+            cairo_move_to(cr, -rx, ry * 0.8);
+            cairo_line_to(cr, rx, ry * 0.8);
+            strokeLine(cr, kGold, 5);
+            break;
+        case Look::Pomuta:
+            break;
+    }
+    cairo_restore(cr);
+    ellipsePath(cr, 0, 0, rx, ry);
+    strokeLine(cr, kOutline, 4.5);
+}
+
+void drawBodyOutfit(cairo_t* cr, Look look, const Frame& f) {
     switch (look) {
         case Look::Pomuta:
         case Look::Gyaru: {
             // A collar with a tag; pink with a heart for the gal.
-            const Rgb band = look == Look::Gyaru ? kPink : kRed;
+            const Rgb band = look == Look::Gyaru ? kPinkLight : kRed;
             cairo_save(cr);
             cairo_translate(cr, f.neckX, f.neckY);
             cairo_rotate(cr, 0.5);
@@ -392,7 +508,7 @@ void drawBodyOutfit(cairo_t* cr, Look look, const DogPose& p, const Frame& f) {
             fillOutline(cr, band, 3.5);
             cairo_restore(cr);
             ellipsePath(cr, f.neckX - 4, f.neckY + 12, 7, 7);
-            fillOutline(cr, look == Look::Gyaru ? kPinkLight : kGold, 3);
+            fillOutline(cr, look == Look::Gyaru ? kPink : kGold, 3);
             break;
         }
         case Look::Rapper: {
@@ -418,45 +534,20 @@ void drawBodyOutfit(cairo_t* cr, Look look, const DogPose& p, const Frame& f) {
             break;
         }
         case Look::Mother: {
-            // An apron with a frill and a pocket over the chest and belly.
+            // An apron bib with a pocket over the chest.
             cairo_save(cr);
-            cairo_translate(cr, f.bodyX - f.bodyRx * 0.35, f.bodyY + 2);
+            cairo_translate(cr, f.bodyX - f.bodyRx * 0.45, f.bodyY + 2);
             cairo_rotate(cr, f.bodyRot);
-            roundRectPath(cr, -26, -f.bodyRy * 0.9, 44, f.bodyRy * 1.7, 12);
+            roundRectPath(cr, -20, -f.bodyRy * 0.85, 34, f.bodyRy * 1.6, 10);
             fillOutline(cr, kApron, 3.5);
-            roundRectPath(cr, -14, 0, 20, 14, 4);
+            roundRectPath(cr, -10, 2, 16, 12, 4);
             fillOutline(cr, kPinkLight, 3);
-            cairo_move_to(cr, -26, -f.bodyRy * 0.9);
-            cairo_line_to(cr, 18, -f.bodyRy * 0.9);
-            setColor(cr, kScarf);
-            cairo_set_line_width(cr, 5);
-            cairo_stroke(cr);
             cairo_restore(cr);
             break;
         }
-        case Look::God: {
-            // A white robe over the body with a golden hem and sash.
-            cairo_save(cr);
-            cairo_translate(cr, f.bodyX, f.bodyY);
-            cairo_rotate(cr, f.bodyRot);
-            cairo_move_to(cr, -f.bodyRx * 0.9, -f.bodyRy * 0.6);
-            cairo_curve_to(cr, -f.bodyRx * 0.2, -f.bodyRy * 1.3, f.bodyRx * 0.6, -f.bodyRy * 1.1,
-                           f.bodyRx * 0.8, -f.bodyRy * 0.2);
-            cairo_line_to(cr, f.bodyRx * 0.7, f.bodyRy * 0.9);
-            cairo_line_to(cr, -f.bodyRx * 0.8, f.bodyRy * 0.9);
-            cairo_close_path(cr);
-            fillOutline(cr, kRobe, 3.5);
-            cairo_move_to(cr, -f.bodyRx * 0.8, f.bodyRy * 0.85);
-            cairo_line_to(cr, f.bodyRx * 0.7, f.bodyRy * 0.85);
-            strokeLine(cr, kGold, 5);
-            cairo_move_to(cr, -f.bodyRx * 0.2, -f.bodyRy * 1.0);
-            cairo_line_to(cr, f.bodyRx * 0.3, f.bodyRy * 0.85);
-            strokeLine(cr, kGold, 5);
-            cairo_restore(cr);
+        case Look::God:
             break;
-        }
     }
-    (void)p;
 }
 
 }  // namespace
@@ -509,9 +600,10 @@ void drawDog(cairo_t* cr, Look look, const DogPose& p) {
     ellipsePath(cr, -f.bodyRx * 0.35, f.bodyRy * 0.35, f.bodyRx * 0.5, f.bodyRy * 0.45);
     setColor(cr, kCream);
     cairo_fill(cr);
+    drawGarment(cr, look, f);
     cairo_restore(cr);
     drawLegs(cr, p, false);
-    drawBodyOutfit(cr, look, p, f);
+    drawBodyOutfit(cr, look, f);
     if (p.holdUp) {
         // The near front leg raised to hold something overhead.
         leg(cr, f.neckX - 4, f.neckY + 4, 60, 2.95, furOf(p));

@@ -263,7 +263,9 @@ int writeExtraArt(const std::string& root) {
     bonePoint.frameWidth = 260;
     bonePoint.frameHeight = 200;
     bonePoint.originX = 130;
-    bonePoint.originY = 100;
+    // The award is centred on a dialog whose message sits just below the middle (the clock-out
+    // result), so the bone hops above the middle and leaves the text readable.
+    bonePoint.originY = 0;
     bonePoint.frames = 6;
     bonePoint.fps = 10;
     failures +=
@@ -274,7 +276,7 @@ int writeExtraArt(const std::string& root) {
                           bone(cr, 130, 110 - hop, 130, -0.25 + 0.25 * std::sin(2 * kPi * t));
                           for (int k = 0; k < 4; ++k) {
                               const double a = 2 * kPi * (t + k / 4.0);
-                              sparkle(cr, 130 + 100 * std::cos(a), 100 + 60 * std::sin(a),
+                              sparkle(cr, 130 + 100 * std::cos(a), 100 + 45 * std::sin(a),
                                       8 + 6 * std::fabs(std::sin(2 * kPi * (t + k * 0.3))));
                           }
                       })

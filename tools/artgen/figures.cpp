@@ -165,10 +165,54 @@ void drawMouth(cairo_t* cr, double cx, double cy, double r, Mood mood) {
     cairo_stroke(cr);
 }
 
+constexpr Rgb kBlonde = hex(0xFCDB78);
+constexpr Rgb kSilver = hex(0xE6E6EC);
+constexpr Rgb kHoodie = hex(0x2B3352);
+constexpr Rgb kLeopard = hex(0xF7C252);
+constexpr Rgb kLeopardSpot = hex(0x66401A);
+constexpr Rgb kPerm = hex(0xA370CC);
+constexpr Rgb kCap = hex(0x2A5CCC);
+
+// The long ears are the look's hair: dyed blonde for the gal, gone white for the god.
+Rgb earColour(Look look) {
+    switch (look) {
+        case Look::Gyaru:
+            return kBlonde;
+        case Look::God:
+            return kSilver;
+        default:
+            return palette::dogDark;
+    }
+}
+
+// `fill` over the top of the head down to a wavy edge at cy + edge * r, kept inside the head.
+void headTop(cairo_t* cr, double cx, double cy, double r, double edge, Rgb fill) {
+    const double line = std::max(1.5, r * 0.07);
+    cairo_save(cr);
+    circle(cr, cx, cy, r);
+    cairo_clip(cr);
+    cairo_move_to(cr, cx - 1.1 * r, cy - 1.1 * r);
+    cairo_line_to(cr, cx + 1.1 * r, cy - 1.1 * r);
+    cairo_line_to(cr, cx + 1.1 * r, cy + edge * r);
+    for (int i = 0; i < 5; ++i) {
+        const double x0 = cx + 1.1 * r - i * 0.44 * r, x1 = x0 - 0.44 * r;
+        cairo_curve_to(cr, x0 - 0.1 * r, cy + (edge + 0.2) * r, x1 + 0.1 * r, cy + (edge + 0.2) * r,
+                       x1, cy + edge * r);
+    }
+    cairo_close_path(cr);
+    fillAndStroke(cr, fill, palette::darkBrown, line);
+    cairo_restore(cr);
+    circle(cr, cx, cy, r);
+    setColour(cr, palette::darkBrown);
+    cairo_set_line_width(cr, std::max(1.5, r * 0.08));
+    cairo_stroke(cr);
+}
+
 void drawHeadwear(cairo_t* cr, double cx, double cy, double r, Look look) {
     const double line = std::max(1.5, r * 0.07);
     switch (look) {
         case Look::Gyaru: {
+            headTop(cr, cx, cy, r, -0.45, kBlonde);
             const double bx = cx + 0.55 * r, by = cy - 0.78 * r;
             cairo_move_to(cr, bx, by);
             cairo_line_to(cr, bx - 0.38 * r, by - 0.25 * r);
@@ -184,26 +228,29 @@ void drawHeadwear(cairo_t* cr, double cx, double cy, double r, Look look) {
             break;
         }
         case Look::Rapper: {
+            for (int side = -1; side <= 1; side += 2) {
+                roundedRect(cr, cx + side * 0.36 * r - 0.2 * r, cy - 0.24 * r, 0.4 * r, 0.28 * r,
+                            0.1 * r);
+                fillAndStroke(cr, palette::black, palette::black, line);
+            }
+            strokeLine(cr, cx - 0.16 * r, cy - 0.14 * r, cx + 0.16 * r, cy - 0.14 * r, line,
+                       palette::black);
             cairo_new_path(cr);
-            cairo_arc(cr, cx, cy - 0.3 * r, 0.82 * r, M_PI * 1.05, M_PI * 1.95);
+            cairo_arc(cr, cx, cy - 0.3 * r, 0.86 * r, M_PI * 1.02, M_PI * 1.98);
             cairo_close_path(cr);
-            fillAndStroke(cr, palette::teal, palette::darkBrown, line);
-            roundedRect(cr, cx - 1.05 * r, cy - 0.44 * r, 0.7 * r, 0.18 * r, 0.09 * r);
-            fillAndStroke(cr, darker(palette::teal, 0.2), palette::darkBrown, line);
+            fillAndStroke(cr, kCap, palette::darkBrown, line);
+            roundedRect(cr, cx - 1.1 * r, cy - 0.42 * r, 0.75 * r, 0.2 * r, 0.1 * r);
+            fillAndStroke(cr, darker(kCap, 0.3), palette::darkBrown, line);
+            circle(cr, cx, cy - 0.82 * r, 0.12 * r);
+            fillAndStroke(cr, palette::gold, palette::darkBrown, line * 0.7);
             break;
         }
         case Look::Mother: {
-            cairo_move_to(cr, cx - 0.95 * r, cy - 0.35 * r);
-            cairo_curve_to(cr, cx - 0.7 * r, cy - 1.2 * r, cx + 0.7 * r, cy - 1.2 * r,
-                           cx + 0.95 * r, cy - 0.35 * r);
-            cairo_curve_to(cr, cx + 0.4 * r, cy - 0.6 * r, cx - 0.4 * r, cy - 0.6 * r,
-                           cx - 0.95 * r, cy - 0.35 * r);
-            cairo_close_path(cr);
-            fillAndStroke(cr, palette::red, darker(palette::red, 0.35), line);
-            for (int i = -1; i <= 1; ++i) {
-                circle(cr, cx + i * 0.35 * r, cy - 0.72 * r, 0.06 * r);
-                setColour(cr, palette::white);
-                cairo_fill(cr);
+            headTop(cr, cx, cy, r, -0.35, kPerm);
+            for (int i = 0; i < 7; ++i) {
+                const double a = M_PI * (1.08 + i * 0.14);
+                circle(cr, cx + 0.95 * r * std::cos(a), cy + 0.9 * r * std::sin(a), 0.28 * r);
+                fillAndStroke(cr, kPerm, palette::darkBrown, line);
             }
             break;
         }
@@ -212,11 +259,65 @@ void drawHeadwear(cairo_t* cr, double cx, double cy, double r, Look look) {
             setColour(cr, palette::gold);
             cairo_set_line_width(cr, r * 0.12);
             cairo_stroke(cr);
+            for (int side = -1; side <= 1; side += 2) {
+                ellipse(cr, cx + side * 0.36 * r, cy - 0.3 * r, 0.2 * r, 0.09 * r);
+                fillAndStroke(cr, palette::white, palette::greyDark, line * 0.6);
+            }
             break;
         }
         case Look::Normal:
             break;
     }
+}
+
+// The look's clothes over the trunk of the standing dog.
+void drawGarment(cairo_t* cr, double cx, double bodyY, double r, Look look) {
+    const double line = std::max(1.5, r * 0.08);
+    Rgb fill = palette::dog;
+    switch (look) {
+        case Look::Gyaru:
+            fill = palette::pink;
+            break;
+        case Look::Rapper:
+            fill = kHoodie;
+            break;
+        case Look::Mother:
+            fill = kLeopard;
+            break;
+        case Look::God:
+            fill = palette::white;
+            break;
+        case Look::Normal:
+            return;
+    }
+    cairo_save(cr);
+    ellipse(cr, cx, bodyY, 0.95 * r, 0.62 * r);
+    cairo_clip(cr);
+    cairo_rectangle(cr, cx - r, bodyY - r, 2 * r, 2 * r);
+    setColour(cr, fill);
+    cairo_fill(cr);
+    if (look == Look::Mother) {
+        for (int k = 0; k < 9; ++k) {
+            const double x = cx + (k % 3 - 1) * 0.55 * r + (k / 3 % 2) * 0.2 * r;
+            const double y = bodyY + (k / 3 - 1) * 0.36 * r;
+            cairo_new_path(cr);
+            cairo_arc(cr, x, y, 0.1 * r, 0.1 * M_PI, 1.7 * M_PI);
+            setColour(cr, kLeopardSpot);
+            cairo_set_line_width(cr, line);
+            cairo_stroke(cr);
+        }
+    } else if (look == Look::God) {
+        strokeLine(cr, cx - 0.3 * r, bodyY - 0.7 * r, cx + 0.3 * r, bodyY + 0.7 * r, r * 0.14,
+                   palette::gold);
+    } else if (look == Look::Rapper) {
+        roundedRect(cr, cx - 0.35 * r, bodyY + 0.05 * r, 0.7 * r, 0.35 * r, 0.08 * r);
+        fillAndStroke(cr, lighter(kHoodie, 0.2), palette::darkBrown, line * 0.7);
+    }
+    cairo_restore(cr);
+    ellipse(cr, cx, bodyY, 0.95 * r, 0.62 * r);
+    setColour(cr, palette::darkBrown);
+    cairo_set_line_width(cr, line);
+    cairo_stroke(cr);
 }
 
 }  // namespace
@@ -260,7 +361,7 @@ void drawDogFace(cairo_t* cr, double cx, double cy, double r, Look look, Mood mo
     const double line = std::max(1.5, r * 0.08);
     for (int side = -1; side <= 1; side += 2) {
         rotatedEllipse(cr, cx + side * 0.84 * r, cy + 0.22 * r, 0.27 * r, 0.68 * r, side * 0.22);
-        fillAndStroke(cr, palette::dogDark, palette::darkBrown, line);
+        fillAndStroke(cr, earColour(look), palette::darkBrown, line);
     }
     circle(cr, cx, cy, r);
     fillAndStroke(cr, palette::dog, palette::darkBrown, line);
@@ -314,8 +415,9 @@ void drawDog(cairo_t* cr, double cx, double baseY, double height, Look look, Moo
     ellipse(cr, cx, bodyY + 0.12 * r, 0.5 * r, 0.38 * r);
     setColour(cr, palette::muzzle);
     cairo_fill(cr);
+    drawGarment(cr, cx, bodyY, r, look);
     if (look == Look::Mother) {
-        roundedRect(cr, cx - 0.5 * r, bodyY - 0.35 * r, r, 0.85 * r, 0.2 * r);
+        roundedRect(cr, cx - 0.3 * r, bodyY - 0.3 * r, 0.6 * r, 0.8 * r, 0.15 * r);
         fillAndStroke(cr, palette::white, palette::greyDark, line * 0.7);
     }
     const double headY = bodyY - 0.95 * r;
@@ -325,10 +427,11 @@ void drawDog(cairo_t* cr, double cx, double baseY, double height, Look look, Moo
         setColour(cr, palette::gold);
         cairo_set_line_width(cr, r * 0.12);
         cairo_stroke(cr);
-    } else {
+    } else if (look != Look::God) {
+        // A collar; the god's robe reaches the neck.
         cairo_new_path(cr);
         cairo_arc(cr, cx, headY + 0.35 * r, 0.7 * r, 0.25 * M_PI, 0.75 * M_PI);
-        setColour(cr, look == Look::Gyaru ? palette::pink : palette::red);
+        setColour(cr, look == Look::Gyaru ? palette::white : palette::red);
         cairo_set_line_width(cr, r * 0.14);
         cairo_stroke(cr);
     }

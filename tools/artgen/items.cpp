@@ -71,6 +71,10 @@ bool drawLookButton(const ArtEntry& e, cairo_t* cr, std::string& error) {
     if (!stateOf(e, state, error) || !lookOf(e, look, error)) {
         return false;
     }
+    // A look not owned yet shows the plain dog's silhouette, so it gives nothing away.
+    if (state == State::Disabled) {
+        look = Look::Normal;
+    }
     pictureButton(e, cr, state, e.param("caption"), [&](double cx, double cy, double size) {
         drawDogFace(cr, cx, cy + size * 0.04, size * 0.34, look, Mood::Happy);
     });
@@ -100,6 +104,10 @@ bool drawShopItem(const ArtEntry& e, cairo_t* cr, std::string& error) {
     Weather weather = Weather::Fine;
     if (chara ? !lookOf(e, look, error) : !weatherOf(e, weather, error)) {
         return false;
+    }
+    // A secret look shows the plain dog's silhouette, so it gives nothing away.
+    if (secret) {
+        look = Look::Normal;
     }
     const Box face = drawButtonBody(cr, e.width, e.height, palette::cream, state, Shape::Rect);
     const double thumb = face.h * 0.84, tx = face.x + face.h * 0.1, ty = face.y + face.h * 0.08;
@@ -233,16 +241,18 @@ bool drawBackground(const ArtEntry& e, cairo_t* cr, std::string& error) {
         setColour(cr, hex(0xFFE3B8), 0.7);
         cairo_fill(cr);
         TextStyle title;
-        title.px = 150;
+        title.px = 140;
         title.colour = palette::orange;
         title.outline = 9;
         title.outlineColour = palette::darkBrown;
-        drawText(cr, "ポムタ", w / 2, h * 0.2, w * 0.9, 220, title);
+        // The picture is centred on the screen, so a 2:3 screen shows it from about 0.16 of its
+        // height down (a 16:9 one from 0.09): the dog's face and the name start below that.
+        drawDogFace(cr, w / 2, h * 0.2, 44, Look::Normal, Mood::Happy);
+        drawText(cr, "ポムタ", w / 2, h * 0.29, w * 0.9, 200, title);
         TextStyle sub;
         sub.px = 34;
         sub.colour = palette::darkBrown;
-        drawText(cr, "はやく帰ろう！ ぼくが待ってるよ", w / 2, h * 0.31, w * 0.9, 60, sub);
-        drawDogFace(cr, w * 0.16, h * 0.11, 42, Look::Normal, Mood::Happy);
+        drawText(cr, "はやく帰ろう！ ぼくが待ってるよ", w / 2, h * 0.37, w * 0.9, 60, sub);
         cairo_rectangle(cr, 0, h * 0.88, w, h * 0.12);
         setColour(cr, hex(0x8CCB5E));
         cairo_fill(cr);

@@ -212,13 +212,15 @@ bool drawBoard(const ArtEntry& e, cairo_t* cr, std::string& error) {
         const double cx = w * fx, cy = h * (1 - fy);
         TextStyle style;
         if (key == "title") {
-            style.px = 34;
+            // A slim banner, so that what a scene puts just under the board's top edge (the
+            // shop's points) stays clear of it.
+            style.px = 30;
             style.colour = palette::white;
             style.outline = 2;
             style.outlineColour = darker(palette::orange, 0.4);
-            roundedRect(cr, cx - 130, cy - 28, 260, 56, 28);
+            roundedRect(cr, cx - 110, cy - 22, 220, 44, 22);
             fillAndStroke(cr, palette::orange, darker(palette::orange, 0.3), 3);
-            drawText(cr, words, cx, cy, 240, 50, style);
+            drawText(cr, words, cx, cy, 200, 38, style);
         } else {
             style.px = 30;
             style.colour = palette::darkBrown;

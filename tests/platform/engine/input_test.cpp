@@ -5,6 +5,7 @@
 #include "engine/event.h"
 #include "engine/menu.h"
 #include "engine/scene.h"
+#include "engine/sprite.h"
 #include "engine/testing.h"
 
 using namespace engine;
@@ -113,6 +114,60 @@ TEST(EngineInput, FrontMostTakesTheTouchAndSwallowingStopsIt) {
     peek->onBegan = [&](Touch&) { return false; };
     h.tap({210, 300});
     EXPECT_EQ(log.size(), 3u);
+}
+
+TEST(EngineInput, AModalNodeKeepsTouchesFromEverythingButItsOwnAndOverModalListeners) {
+    Harness h;
+    std::vector<std::string> log;
+    Layer* layer = runLayer();
+    layer->addChild(Menu::createWith(button(log, "behind", {200, 300})), 1);
+    auto* bar = Menu::createWith(button(log, "bar", {200, 100}));
+    bar->setOverModal(true);
+    layer->addChild(bar, 2);
+    // In front of the dialog, yet not part of it.
+    layer->addChild(Menu::createWith(button(log, "front", {500, 300})), 9);
+
+    Node* dialog = box(640, 1280);
+    layer->addChild(dialog, 5);
+    EventDispatcher::shared().addTouchListener(TouchListener::createModal(), dialog);
+    dialog->addChild(Menu::createWith(button(log, "own", {200, 600})));
+    // A second modal node behind the front-most one holds nothing.
+    Node* older = box(640, 1280);
+    layer->addChild(older, 4);
+    EventDispatcher::shared().addTouchListener(TouchListener::createModal(), older);
+    older->addChild(Menu::createWith(button(log, "older", {400, 600})));
+
+    for (Vec2 p : {Vec2{200, 300}, Vec2{500, 300}, Vec2{400, 600}, Vec2{10, 10}}) h.tap(p);
+    EXPECT_TRUE(log.empty()) << "behind, in front and on the older dialog: nothing";
+    h.tap({200, 600});
+    h.tap({200, 100});
+    EXPECT_EQ(log, (std::vector<std::string>{"own", "bar"}));
+
+    // A touch that began under the modal node is not handed on when it moves or ends.
+    Director::shared().touchBegan({200, 300});
+    dialog->removeFromParent();
+    Director::shared().touchEnded({200, 300});
+    EXPECT_EQ(log.size(), 2u);
+
+    older->removeFromParent();
+    for (Vec2 p : {Vec2{200, 300}, Vec2{500, 300}}) h.tap(p);
+    EXPECT_EQ(log, (std::vector<std::string>{"own", "bar", "behind", "front"}))
+        << "gone with its node";
+}
+
+TEST(EngineInput, AnItemNamesTheFileOfItsNormalPictureWhateverSpriteDrawsIt) {
+    Harness h;
+    struct Case {
+        Node* normal;
+        std::string file;
+    };
+    for (const Case& c : {Case{Sprite::create("button_yes_off.png"), "button_yes_off.png"},
+                          Case{Scale9Sprite::create("balloon_center.png"), "balloon_center.png"},
+                          Case{box(10, 10), ""}}) {
+        auto* item = MenuItemSprite::create(c.normal, nullptr);
+        EXPECT_EQ(item->normalImageFile(), c.file);
+        EXPECT_EQ(MenuItemToggle::create({item})->normalImageFile(), c.file);
+    }
 }
 
 TEST(EngineInput, ToggleAdvancesOnEachActivation) {

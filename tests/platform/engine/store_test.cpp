@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -15,11 +17,13 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <random>
 #include <thread>
 
 #include "engine/log.h"
 #include "engine/testing.h"
+#include "faulty_vfs.h"
 #include "store_crash_batch.h"
 
 extern char** environ;
@@ -245,9 +249,33 @@ TEST_F(StoreTest, KeysAndTextsWithSqlCharactersAreStoredVerbatim) {
     for (const auto& t : texts) EXPECT_EQ(store.getString(t, "missing"), t + t) << t;
 }
 
-// A file that is not a usable store is renamed aside with its bytes intact, the owner is told
-// in one line, and a fresh store takes its place.
-TEST_F(StoreTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
+std::vector<std::string> listing(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs SQL on the file with a connection of its own, as another program would.
+void runSql(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+void writeStore(const fs::path& dir, int count) {
+    engine::Store store;
+    ASSERT_TRUE(store.openFile(dir.string()).ok);
+    for (int i = 0; i < count; ++i)
+        store.setString(engine::stringFormat("Key_%d", i), std::string(40, 'v'));
+}
+
+// Only a damaged file is renamed aside, with its bytes intact: one that is not a database, fails
+// its integrity check, or is a valid database that holds no store. The owner is told in one line
+// and a fresh store takes its place.
+TEST_F(StoreTest, DamagedFileIsKeptAsideAndAFreshStoreStarts) {
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> spoil;
@@ -256,37 +284,34 @@ TEST_F(StoreTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
         {"garbage bytes", [](const fs::path& p) { writeWhole(p, std::string(5000, '\x5a')); }},
         {"damaged pages",
          [](const fs::path& p) {
-             {
-                 engine::Store store;
-                 ASSERT_TRUE(store.openFile(p.parent_path().string()).ok);
-                 for (int i = 0; i < 2000; ++i)
-                     store.setString(engine::stringFormat("Key_%d", i), std::string(40, 'v'));
-             }
+             writeStore(p.parent_path(), 2000);
              writeWhole(p, std::string(8192, '\x5a'), 8192);
          }},
-        {"a directory", [](const fs::path& p) { fs::create_directories(p / "inside"); }},
+        {"another program's database",
+         [](const fs::path& p) { runSql(p, "CREATE TABLE notes (id INTEGER, body TEXT)"); }},
+        {"the store's table renamed",
+         [](const fs::path& p) {
+             writeStore(p.parent_path(), 3);
+             runSql(p, "ALTER TABLE kv RENAME TO kv_old");
+         }},
+        {"a table kv with other columns",
+         [](const fs::path& p) { runSql(p, "CREATE TABLE kv (k TEXT, v)"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         c.spoil(file());
-        const bool isDirectory = fs::is_directory(file());
-        const std::string before = isDirectory ? "" : readWhole(file());
-        engine::Log::shared().clear();
+        const std::string before = readWhole(file());
 
         engine::Store store;
         const auto opened = store.openFile(dir_.string());
         EXPECT_FALSE(opened.ok);
+        EXPECT_FALSE(opened.refused);
         ASSERT_FALSE(opened.setAsidePath.empty());
-        EXPECT_TRUE(fs::exists(opened.setAsidePath));
         EXPECT_EQ(fs::path(opened.setAsidePath).parent_path(), dir_);
-        if (isDirectory)
-            EXPECT_TRUE(fs::is_directory(fs::path(opened.setAsidePath) / "inside"));
-        else
-            EXPECT_EQ(readWhole(opened.setAsidePath), before);
+        EXPECT_TRUE(readWhole(opened.setAsidePath) == before) << "the kept file was changed";
         EXPECT_NE(opened.message.find(opened.setAsidePath), std::string::npos) << opened.message;
-        EXPECT_TRUE(engine::Log::shared().contains(opened.message));
         EXPECT_EQ(store.path(), file().string());
         EXPECT_TRUE(store.entries().empty());
 
@@ -296,6 +321,224 @@ TEST_F(StoreTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
         EXPECT_TRUE(again.ok) << again.message;
         EXPECT_EQ(store.getInt("Key_Fresh", 0), 5);
     }
+}
+
+// Any other failure leaves the file and the directory exactly as they were, and the store runs
+// in memory, so that nothing is written anywhere while the owner refuses to go on.
+TEST_F(StoreTest, AStoreThatCannotBeUsedNowIsLeftAsItIs) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> prepare;
+        int failAt;  // the VFS operation that fails from then on; 0 none
+        int kinds;
+        const char* reason;
+    };
+    std::unique_ptr<FaultyVfs> vfs;
+    sqlite3* holder = nullptr;
+    const std::vector<Case> cases = {
+        {"a directory in its place", [](const fs::path& p) { fs::create_directories(p / "x"); }, 0,
+         FaultyVfs::kAll, "Is a directory"},
+        {"a write lock held by another program",
+         [&](const fs::path& p) {
+             writeStore(p.parent_path(), 3);
+             ASSERT_EQ(sqlite3_open(p.c_str(), &holder), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+         },
+         0, FaultyVfs::kAll, "locked"},
+        {"the file cannot be opened", [](const fs::path& p) { writeStore(p.parent_path(), 3); }, 1,
+         FaultyVfs::kAll, "unable to open"},
+        {"a new store on a full disk", [](const fs::path&) {}, 1, FaultyVfs::kWrite, "full"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        c.prepare(file());
+        // The other program's journals come and go with it.
+        const auto withoutJournals = [&](std::vector<std::string> names) {
+            if (holder)
+                names.erase(std::remove_if(names.begin(), names.end(),
+                                           [](const std::string& n) {
+                                               return n.size() > 4 && n[n.size() - 4] == '-';
+                                           }),
+                            names.end());
+            return names;
+        };
+        const auto namesBefore = withoutJournals(listing(dir_));
+        const bool regular = fs::is_regular_file(file());
+        const std::string before = regular ? readWhole(file()) : "";
+        vfs = std::make_unique<FaultyVfs>();
+        vfs->arm(c.failAt, true, c.kinds);
+
+        engine::Store store;
+        const auto opened = store.openFile(dir_.string());
+        vfs.reset();
+        EXPECT_FALSE(opened.ok);
+        EXPECT_TRUE(opened.refused);
+        EXPECT_TRUE(opened.setAsidePath.empty());
+        EXPECT_NE(opened.message.find(file().string()), std::string::npos) << opened.message;
+        EXPECT_NE(opened.message.find(c.reason), std::string::npos) << opened.message;
+        EXPECT_TRUE(store.path().empty());
+        store.setInt("Key_Memory", 1);
+        EXPECT_TRUE(store.flush());
+        store.close();
+        EXPECT_EQ(withoutJournals(listing(dir_)), namesBefore);
+        if (holder) {
+            sqlite3_close(holder);
+            holder = nullptr;
+        }
+        if (regular) {
+            EXPECT_TRUE(readWhole(file()) == before) << "the file was changed";
+        }
+    }
+}
+
+// A flush that fails keeps every write for the next one, and the owner hears of it once per run
+// of failures, not at every flush.
+TEST_F(StoreTest, AFailedFlushKeepsItsWritesAndIsToldOncePerRunOfFailures) {
+    FaultyVfs vfs;
+    engine::Store store;
+    ASSERT_TRUE(store.openFile(dir_.string()).ok);
+    std::vector<std::string> told;
+    store.setFlushFailureHandler([&](const std::string& reason) { told.push_back(reason); });
+
+    store.setInt("Key_A", 1);
+    vfs.arm(1, true);
+    EXPECT_FALSE(store.flush());
+    store.setInt("Key_B", 2);
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(store.hasPendingWrites());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("full"), std::string::npos) << told[0];
+
+    vfs.arm(0);
+    EXPECT_TRUE(store.flush());
+    EXPECT_FALSE(store.hasPendingWrites());
+    store.setInt("Key_C", 3);
+    vfs.arm(1);
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_TRUE(store.flush());
+    store.close();
+
+    engine::Store reopened;
+    ASSERT_TRUE(reopened.openFile(dir_.string()).ok);
+    EXPECT_EQ(reopened.getInt("Key_A", 0), 1);
+    EXPECT_EQ(reopened.getInt("Key_B", 0), 2);
+    EXPECT_EQ(reopened.getInt("Key_C", 0), 3);
+}
+
+// The store's side of a working day: the launch opens it, the clock-in and the clock-out each
+// write their keys and flush once, and a later flush retries. Returns the entries as of each
+// flush that returned true (the first: the store as opened).
+struct DayRun {
+    bool refused = false;
+    std::vector<std::vector<engine::Store::Entry>> returned;   // after each successful flush
+    std::vector<std::vector<engine::Store::Entry>> attempted;  // after each failed flush
+    int told = 0;
+};
+
+DayRun runClockInAndOut(const fs::path& dir) {
+    DayRun run;
+    engine::Store store;
+    store.setFlushFailureHandler([&](const std::string&) { ++run.told; });
+    const auto opened = store.openFile(dir.string());
+    if (opened.refused) {
+        run.refused = true;
+        run.told = 1;
+        return run;
+    }
+    EXPECT_TRUE(opened.ok) << opened.message;
+    run.returned.push_back(store.entries());
+    const auto flush = [&] {
+        (store.flush() ? run.returned : run.attempted).push_back(store.entries());
+    };
+    store.setInt("Key_Recored_2026_2_5", 1);
+    store.setInt("Key_RosterStart_2026_2_5", 540);
+    store.setInt("Key_RosterEnd_2026_2_5", 1080);
+    flush();
+    store.setInt("Key_Recored_2026_2_5", 2);
+    store.setInt("Key_RosterEnd_2026_2_5", 1080);
+    store.setInt("Key_Clockout_2026_2_5", 1200);
+    store.setInt("Key_Overtime_2026_2_5", 120);
+    for (const char* key :
+         {"Key_Overtime_Month_2026_2", "Key_Overtime_Year_2026", "Key_Overtime_Total"})
+        store.setInt(key, store.getInt(key, 0) + 120);
+    store.setInt("Key_Point_Bone", store.getInt("Key_Point_Bone", 0) + 10);
+    flush();
+    flush();
+    store.close();
+    return run;
+}
+
+bool sameEntries(const std::vector<engine::Store::Entry>& a,
+                 const std::vector<engine::Store::Entry>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.key == y.key && x.type == y.type && x.value == y.value;
+    });
+}
+
+// For every operation of a day's run on the disk failing (once, or from then on like a disk
+// that fills up), a restart finds every flush that returned, nothing set aside, and the owner
+// was told about the failure.
+TEST_F(StoreTest, AFaultAtAnyOperationOfAClockOutLosesNoReturnedFlush) {
+    FaultyVfs vfs;
+    const auto seed = [&] {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        engine::Store store;
+        ASSERT_TRUE(store.openFile(dir_.string()).ok);
+        store.setInt("Key_Overtime_Total", 600);
+        store.setInt("Key_Point_Bone", 50);
+    };
+    seed();
+    vfs.reset();
+    const DayRun clean = runClockInAndOut(dir_);
+    const int operations = vfs.operations();
+    ASSERT_EQ(clean.returned.size(), 4u);
+    ASSERT_GT(operations, 5);
+
+    int failedFlushes = 0, refusedOpens = 0;
+    for (const bool sticky : {false, true}) {
+        for (int n = 1; n <= operations; ++n) {
+            SCOPED_TRACE((sticky ? "from operation " : "operation ") + std::to_string(n));
+            seed();
+            vfs.reset();
+            vfs.arm(n, sticky);
+            const DayRun run = runClockInAndOut(dir_);
+            const bool failed = vfs.failures() > 0;
+            vfs.reset();
+
+            engine::Store store;
+            const auto opened = store.openFile(dir_.string());
+            ASSERT_TRUE(opened.ok) << opened.message;
+            for (const auto& name : listing(dir_))
+                EXPECT_EQ(name.find("damaged"), std::string::npos) << name;
+            const auto now = store.entries();
+            failedFlushes += !run.attempted.empty();
+            refusedOpens += run.refused;
+            if (run.refused) {
+                EXPECT_TRUE(sameEntries(now, clean.returned.front()));
+                continue;
+            }
+            // What a restart finds is the last flush that returned, or a later one whose
+            // failure came after its data was safe.
+            bool found = sameEntries(now, run.returned.back());
+            for (const auto& later : run.attempted) found = found || sameEntries(now, later);
+            EXPECT_TRUE(found);
+            if (!run.attempted.empty()) {
+                EXPECT_EQ(run.told, 1);
+            }
+            if (!sticky && failed && run.told > 0) {
+                EXPECT_TRUE(sameEntries(now, clean.returned.back()))
+                    << "a later flush wrote what the failed one kept";
+            }
+        }
+    }
+    // The faults must have hit both the opening and the flushes.
+    EXPECT_GT(failedFlushes, operations / 2);
+    EXPECT_GT(refusedOpens, 0);
 }
 
 TEST_F(StoreTest, SharedStoreResetsToAnEmptyStoreInMemory) {
@@ -318,8 +561,9 @@ TEST_F(StoreTest, SharedStoreResetsToAnEmptyStoreInMemory) {
 }
 
 // Runs the crash child on the store in `dir`, starting at batch `first`, kills it with SIGKILL
-// `delay` after it opened the store, and returns the last batch whose flush it reported as
-// returned (first - 1 if none).
+// `delay` after its first flush returned, and returns the last batch whose flush it reported as
+// returned (first - 1 if none). Waiting for that first flush, rather than for the open, keeps a
+// loaded machine from landing every kill before the child has written anything.
 int32_t runAndKillCrashChild(const fs::path& dir, int32_t first, std::chrono::microseconds delay) {
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -357,9 +601,9 @@ int32_t runAndKillCrashChild(const fs::path& dir, int32_t first, std::chrono::mi
         return true;
     };
     pollfd pfd{fds[0], POLLIN, 0};
-    while (!ready && ::poll(&pfd, 1, 30000) > 0 && readReport()) {
+    while ((!ready || last < first) && ::poll(&pfd, 1, 30000) > 0 && readReport()) {
     }
-    if (ready)
+    if (ready && last >= first)
         std::this_thread::sleep_for(delay);
     ::kill(pid, SIGKILL);
     int status = 0;
@@ -369,6 +613,7 @@ int32_t runAndKillCrashChild(const fs::path& dir, int32_t first, std::chrono::mi
     }
     ::close(fds[0]);
     EXPECT_TRUE(ready) << "the child did not open the store";
+    EXPECT_GE(last, first) << "the child reported no flush";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the child ended by itself, status " << status;
     return last;
@@ -384,12 +629,10 @@ TEST_F(StoreTest, EveryReturnedFlushSurvivesSigkill) {
 
     engine::Store model;
     int32_t applied = -1;
-    int reportedFlushes = 0;
     for (int kill = 0; kill < 60; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         const int32_t reported =
             runAndKillCrashChild(dir_, applied + 1, std::chrono::microseconds(delayUs(random)));
-        reportedFlushes += reported - applied;
 
         engine::Store store;
         const auto opened = store.openFile(dir_.string());
@@ -407,8 +650,6 @@ TEST_F(StoreTest, EveryReturnedFlushSurvivesSigkill) {
             ASSERT_EQ(got[i].value, want[i].value) << got[i].key;
         }
     }
-    // The kills must have landed while the child was flushing, not only before its first flush.
-    EXPECT_GT(reportedFlushes, 60);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -111,15 +112,51 @@ TEST_F(AppSettingsTest, FileValuesApplyAndABadEntryFallsBackAlone) {
 }
 
 TEST_F(AppSettingsTest, ADamagedFileIsReportedKeptAndTheDefaultsAreUsed) {
-    for (const char* damaged : {"{\"contentServer\": \"http://x", "[1, 2]", ""}) {
+    for (const char* damaged : {"{\"contentServer\": \"http://x", "[1, 2]", "",
+                                "{\"frameWidth\": 1e400}", "{\"frameWidth\": -1e999"}) {
         settings().reset();
         engine::Log::shared().clear();
         writeSettings(damaged);
         EXPECT_FALSE(settings().load()) << damaged;
         EXPECT_TRUE(engine::Log::shared().contains("is damaged")) << damaged;
+        EXPECT_NE(settings().damage().find("settings.json"), std::string::npos) << damaged;
         EXPECT_EQ(readSettings(), damaged);
         EXPECT_TRUE(settings().contentServerEmbedded());
     }
+}
+
+// Hand-edited files: every entry of the wrong form or range falls back alone with one line,
+// whatever the number (the cast to an integer comes after its range check).
+TEST_F(AppSettingsTest, AnyBadEntryFallsBackAloneWithOneLine) {
+    struct Case {
+        const char* json;
+        const char* name;
+    };
+    for (const Case& c : {Case{R"({"shortStoreLink": ""})", "shortStoreLink"},
+                          Case{R"({"officialSite": "x"})", "officialSite"},
+                          Case{R"({"contentServer": ""})", "contentServer"},
+                          Case{R"({"frameWidth": 1e56})", "frameWidth"},
+                          Case{R"({"frameWidth": -1e56})", "frameWidth"},
+                          Case{R"({"frameWidth": 9.3e18})", "frameWidth"},
+                          Case{R"({"frameWidth": 720.5})", "frameWidth"},
+                          Case{R"({"frameHeight": 1e300})", "frameHeight"}}) {
+        settings().reset();
+        engine::Log::shared().clear();
+        writeSettings(c.json);
+        EXPECT_TRUE(settings().load()) << c.json;
+        EXPECT_TRUE(settings().damage().empty()) << c.json;
+        const auto& lines = engine::Log::shared().lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) {
+                                    return l.find(std::string("invalid ") + c.name) !=
+                                           std::string::npos;
+                                }),
+                  1)
+            << c.json;
+    }
+    EXPECT_EQ(settings().shortStoreLink(), "https://pomuta.example/app");
+    EXPECT_EQ(settings().frameWidth(), 720);
+    EXPECT_EQ(settings().frameHeight(), 1280);
 }
 
 TEST_F(AppSettingsTest, OverridesWinOverTheFileWhenEverTheyAreSetAndAreNotSaved) {
@@ -143,7 +180,9 @@ TEST_F(AppSettingsTest, AnUnknownNameOrAnInvalidValueIsRefused) {
           Case{"contentServer", "http://"}, Case{"officialSite", "embedded"},
           Case{"nendBannerSpotId", "12345"}, Case{"imobilePublisherId", "1234a"},
           Case{"nendBannerApiKey", "8A41C3E9F07B2D65E1A9C4F3B8D27E06A5C1F9B3"},
-          Case{"shortStoreLink", "https://a.example/ b"}, Case{"musicCredit", ""}}) {
+          Case{"shortStoreLink", "https://a.example/ b"}, Case{"musicCredit", ""},
+          Case{"shortStoreLink", ""}, Case{"officialSite", "h"}, Case{"contentServer", ""},
+          Case{"frameWidth", ""}, Case{"frameWidth", "99999999999999999999"}}) {
         EXPECT_FALSE(settings().set(c.name, c.value)) << c.name << " = " << c.value;
     }
     EXPECT_EQ(settings().frameWidth(), 720);

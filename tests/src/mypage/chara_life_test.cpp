@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/foreground.h"
 #include "engine/audio.h"
 #include "engine/random.h"
 #include "tests/src/mypage/companions_fixture.h"
@@ -271,6 +272,53 @@ TEST(MyPageCharaLife, PawButtonComesBackWhenTheIntervalIsOver) {
     EXPECT_EQ(item->position().x, 320);
     EXPECT_EQ(item->position().y, 289);
     EXPECT_FLOAT_EQ(item->scale(), 0.8f);
+    EXPECT_EQ(page->talkButtonReady, 1);
+}
+
+TEST(MyPageCharaLife, BackFromTheBackgroundThePawButtonReckonsFromTheLastTalk) {
+    CompanionsFixture f;
+    f.laterVisit();
+    f.store().setInt(keys::kTalkIntervalTime, 3600);
+    f.store().setDouble(keys::kRecordTime2, engine::Clock::shared().now() - 600);
+    auto* page = f.openMyPage();
+    EXPECT_TRUE(page->isScheduled("viewButtonNikukyu"));
+    const auto pawMenus = [&] {
+        int n = 0;
+        for (engine::Node* child : page->children())
+            n += child->tag() == MyPageScene::kPawMenuTag ? 1 : 0;
+        return n;
+    };
+
+    // Half an hour away: 1,200 s to go, counted from the talk, not from the stopped timer.
+    f.jumpClock(1800);
+    app::Foreground::announce();
+    f.h.advance(1198);
+    EXPECT_EQ(pawMenus(), 0);
+    f.h.advance(2.0 + 1.1);
+    EXPECT_EQ(pawMenus(), 1);
+
+    // With the button up, coming back again adds none.
+    f.jumpClock(7200);
+    app::Foreground::announce();
+    f.h.advance(1.1);
+    EXPECT_EQ(pawMenus(), 1);
+}
+
+TEST(MyPageCharaLife, BackFromTheBackgroundLongAfterTheTalkShowsThePawButtonOnce) {
+    CompanionsFixture f;
+    f.laterVisit();
+    f.store().setDouble(keys::kRecordTime2, engine::Clock::shared().now() - 60);
+    auto* page = f.openMyPage();
+    f.jumpClock(2 * 3600);
+    // Twice within the button's one-second delay: still one button.
+    app::Foreground::announce();
+    app::Foreground::announce();
+    EXPECT_FALSE(page->isScheduled("viewButtonNikukyu"));
+    f.h.advance(1.1);
+    int menus = 0;
+    for (engine::Node* child : page->children())
+        menus += child->tag() == MyPageScene::kPawMenuTag ? 1 : 0;
+    EXPECT_EQ(menus, 1);
     EXPECT_EQ(page->talkButtonReady, 1);
 }
 

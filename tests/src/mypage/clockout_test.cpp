@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 #include "actors/weather.h"
@@ -97,6 +98,23 @@ TEST(MyPageClockout, PointsComeFromTheStoreWhenConfigured) {
     ASSERT_TRUE(f.clockOut());
     EXPECT_EQ(f.points(), 55);
     EXPECT_EQ(f.page->addPoint, 55);
+}
+
+// Stored totals and points are whatever the store holds (a restored backup, a hand-edited
+// store, served point values): the sums stop at the largest int instead of wrapping negative.
+TEST(MyPageClockout, TotalsAndPointsNearTheLargestIntStopThere) {
+    ClockedIn f("2026-03-05 19:00", 9, 18, "Key_Recored_2026_2_5", INT_MAX - 3);
+    f.store().setInt(keys::pointAddClockout(3), INT_MAX);
+    f.store().setInt(keys::overtimeMonth(2026, 2), INT_MAX - 10);
+    f.store().setInt(keys::overtimeYear(2026), INT_MAX);
+    f.store().setInt(keys::kOvertimeTotal, INT_MIN + 5);
+    ASSERT_TRUE(f.clockOut());
+    EXPECT_EQ(f.store().getInt("Key_Overtime_2026_2_5", -1), 60);
+    EXPECT_EQ(f.store().getInt(keys::overtimeMonth(2026, 2), -1), INT_MAX);
+    EXPECT_EQ(f.store().getInt(keys::overtimeYear(2026), -1), INT_MAX);
+    EXPECT_EQ(f.store().getInt(keys::kOvertimeTotal, -1), INT_MIN + 65);
+    EXPECT_EQ(f.points(), INT_MAX);
+    EXPECT_EQ(f.headerPoints(), std::to_string(INT_MAX));
 }
 
 TEST(MyPageClockout, NoPointsMeansNoCelebration) {
@@ -212,7 +230,10 @@ TEST(MyPageClockout, TweetFromTheResultEarnsAndCelebrates) {
     EXPECT_NE(f.h.findLabel("※twitterでつぶやくと骨ポイントがもらえます"), nullptr);
     f.h.advance(5.0);  // the clock-out celebration is over
 
+    // A double tap opens one composer.
     ASSERT_TRUE(f.tap("button_twitter_off.png"));
+    ASSERT_TRUE(f.tap("button_twitter_off.png"));
+    EXPECT_EQ(f.hostActivity().callCount("tweet2"), 1u);
     const host::Call* post = f.hostActivity().lastCall("tweet2");
     ASSERT_NE(post, nullptr);
     EXPECT_EQ(std::get<std::string>(post->args.at(0)), f.page->tweetText);
@@ -225,6 +246,7 @@ TEST(MyPageClockout, TweetFromTheResultEarnsAndCelebrates) {
     EXPECT_TRUE(f.h.logged("MyPageScene:onSuccessTwitter"));
     EXPECT_EQ(f.page->addPoint, 42);
     EXPECT_EQ(f.points(), 62) << "stored before the celebration";
+    EXPECT_FALSE(f.hostActivity().answerPost(true)) << "no second post to pay";
     EXPECT_EQ(f.headerPoints(), "62");
     EXPECT_FALSE(f.store().hasPendingWrites());
     f.h.advance(0.6);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -68,6 +69,11 @@ TEST(MyPageDogLifeRulesTest, ThePawButtonWaitsForTheIntervalLessItsGrace) {
         {end + 1, 0, std::nullopt},
         {end, 5, std::nullopt},
         {end, 6, 6},
+        // Served intervals at the ends of int: the grace never overflows.
+        {end, INT_MIN, std::nullopt},
+        {end + 10, INT_MIN + 3, std::nullopt},
+        {end, INT_MAX, INT_MAX},
+        {end + 10, INT_MAX, INT_MAX - 10LL},
     };
     for (const auto& c : cases)
         EXPECT_EQ(mypage::pawButtonWait(c.now, end, c.interval), c.wait)

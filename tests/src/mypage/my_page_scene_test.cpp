@@ -20,6 +20,7 @@ TEST(MyPageScene, FirstRunStoresTheBaseMonthAndTheNextVisitDoesTheLaunchWork) {
     EXPECT_TRUE(f.h.logged("initAppFlag"));
     EXPECT_FALSE(f.store().getBool(keys::kInitAppFlag, true));
     EXPECT_EQ(f.store().getInt(keys::kBaseMonth, -1), kMarch2026);
+    EXPECT_FALSE(f.store().hasPendingWrites()) << "the first run is over for good";
     EXPECT_FALSE(f.store().has(keys::kPastMonth));
     EXPECT_EQ(f.hostActivity().callCount("alarmSetting"), 0u) << "no alarm on the first My Page";
 

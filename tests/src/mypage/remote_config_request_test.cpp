@@ -49,6 +49,23 @@ TEST(MyPageRemoteConfig, LaunchStoresEveryFieldTruncatedAndTakesTheLinks) {
     EXPECT_TRUE(page->_talkLinkUrl.empty());
 }
 
+TEST(MyPageRemoteConfig, AReplyAfterMyPageWasLeftIsStoredAllTheSame) {
+    LaunchVisit f;
+    ASSERT_TRUE(f.started);
+    f.server.switches().rawPath(services::paths::kConfig, kTwoLinks);
+    f.server.switches().setDelay(std::chrono::milliseconds(200));
+    f.openMyPage();
+    // Another scene takes over before the reply; the once-per-launch request is spent.
+    engine::Director::shared().replaceScene(engine::Scene::create());
+    f.h.frame();
+    ASSERT_EQ(f.page(), nullptr);
+    f.replies();
+    EXPECT_EQ(f.served("POST /pomuta/config_android_v106.php 200"), 1u);
+    EXPECT_EQ(f.store().getInt(keys::kConfRareRatio, -1), 12);
+    EXPECT_EQ(f.store().getInt(keys::kTalkIntervalTime, -1), 600);
+    EXPECT_FALSE(f.store().hasPendingWrites());
+}
+
 TEST(MyPageRemoteConfig, NoLinksEmptiesTheListAndStoresEveryNumber) {
     LaunchVisit f;
     f.server.switches().rawPath(services::paths::kConfig, kTwoLinks);

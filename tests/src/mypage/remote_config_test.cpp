@@ -141,6 +141,10 @@ TEST_F(MyPageRemoteConfigTest, MalformedRepliesFailWithOneReason) {
         {"pair too short", text(shortPair), "talk_link_url[1]"},
         {"number in pair", text(numberInPair), "talk_link_url[0]"},
         {"link max text", text(linkMaxText), "talk_link_max is not a number"},
+        // picojson throws for a number beyond a double, even in text that is not JSON.
+        {"number beyond a double", R"({"rare_ratio":1e400})", "not JSON"},
+        {"negative beyond a double", R"({"rare_ratio":-1e400,)", "not JSON"},
+        {"beyond a double in a broken reply", "[1e400", "not JSON"},
     };
     for (const auto& c : cases) {
         const auto reply = mypage::parseRemoteConfig(c.body);

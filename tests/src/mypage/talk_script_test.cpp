@@ -33,6 +33,15 @@ TEST(MyPageTalkScriptTest, StopsAtThirtyLinesAndKeepsAScriptWithoutAnEnd) {
     const auto noEnd = mypage::parseTalkScript(R"({"talk":[[1,"a",0],[2,"b",0]]})");
     ASSERT_TRUE(noEnd.ok);
     EXPECT_EQ(noEnd.lines.size(), 2u);
+
+    // Nothing to say is a script too: the talk ends at once.
+    const auto onlyTheEnd = mypage::parseTalkScript(R"({"talk":[[9,"",0],[1,"a",0]]})");
+    ASSERT_TRUE(onlyTheEnd.ok);
+    ASSERT_EQ(onlyTheEnd.lines.size(), 1u);
+    EXPECT_EQ(onlyTheEnd.lines[0].typeTalk, mypage::kTalkEnd);
+    const auto noLines = mypage::parseTalkScript(R"({"talk":[]})");
+    ASSERT_TRUE(noLines.ok);
+    EXPECT_TRUE(noLines.lines.empty());
 }
 
 TEST(MyPageTalkScriptTest, DocumentsOfAnotherFormAreRefusedWhole) {
@@ -42,8 +51,6 @@ TEST(MyPageTalkScriptTest, DocumentsOfAnotherFormAreRefusedWhole) {
         {"array root", R"([[1,"a",0]])"},
         {"no talk", R"({"lines":[[1,"a",0]]})"},
         {"talk object", R"({"talk":{"0":[1,"a",0]}})"},
-        {"no lines", R"({"talk":[]})"},
-        {"only the end", R"({"talk":[[9,"",0]]})"},
         {"line not array", R"({"talk":[[1,"a",0],"b",[9,"",0]]})"},
         {"two values", R"({"talk":[[1,"a"],[9,"",0]]})"},
         {"four values", R"({"talk":[[1,"a",0,0],[9,"",0]]})"},
@@ -52,6 +59,8 @@ TEST(MyPageTalkScriptTest, DocumentsOfAnotherFormAreRefusedWhole) {
         {"link text", R"({"talk":[[1,"a","0"],[9,"",0]]})"},
         {"negative link", R"({"talk":[[1,"a",-1],[9,"",0]]})"},
         {"huge type", R"({"talk":[[1e30,"a",0],[9,"",0]]})"},
+        {"type beyond a double", R"({"talk":[[1e400,"a",0],[9,"",0]]})"},
+        {"beyond a double in a broken document", R"({"talk":[[1,"a",-1e400)"},
         {"bad end line", R"({"talk":[[1,"a",0],[9,null,0]]})"},
     };
     for (const auto& [name, body] : cases) {

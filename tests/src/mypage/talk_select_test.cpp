@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,18 @@ class MyPageTalkSelectTest : public ::testing::Test {
         for (uint32_t v : values) engine::Random::shared().queue(v);
     }
 };
+
+// Width of a balloon row in full-width cells; ASCII takes half a cell.
+double balloonCells(const std::string& row) {
+    double cells = 0;
+    for (unsigned char c : row) {
+        if (c < 0x80)
+            cells += 0.5;
+        else if ((c & 0xC0) != 0x80)
+            cells += 1;
+    }
+    return cells;
+}
 
 }  // namespace
 
@@ -187,7 +201,14 @@ TEST_F(MyPageTalkSelectTest, LoadingAPackagedScriptDrawsItsNumber) {
     EXPECT_NE(none.logLine.find("talk/talk_06_01_"), std::string::npos);
 }
 
-TEST_F(MyPageTalkSelectTest, EveryPackagedScriptOfTheTableExistsAndParses) {
+// The packaged scripts are what the dog says whenever the server cannot answer, so each must
+// read as a short chat: a few lines, each fitting its balloon (at most three rows of about 14
+// full-width characters), and the dog's own lines never repeating from one script to another.
+// The user's short replies (right balloons) may recur.
+TEST_F(MyPageTalkSelectTest, EveryPackagedScriptOfTheTableParsesAndChatsInBalloonSizedLines) {
+    int scripts = 0;
+    int threeToFive = 0;
+    std::map<std::string, std::string> dogLines;  // sentence -> the file that says it
     for (int look = 1; look <= 5; ++look) {
         for (int weather : {0, 1, 2, 3, 4, 5, 99}) {
             const int count = mypage::packagedTalkCount(look, weather);
@@ -197,9 +218,31 @@ TEST_F(MyPageTalkSelectTest, EveryPackagedScriptOfTheTableExistsAndParses) {
                 const auto text = engine::Files::shared().readText(file);
                 ASSERT_TRUE(text.has_value()) << file;
                 const auto script = mypage::parseTalkScript(*text);
-                EXPECT_TRUE(script.ok) << file << ": " << script.logLine;
-                EXPECT_EQ(script.lines.back().typeTalk, mypage::kTalkEnd) << file;
+                ASSERT_TRUE(script.ok) << file << ": " << script.logLine;
+                ASSERT_EQ(script.lines.back().typeTalk, mypage::kTalkEnd) << file;
+                ASSERT_NE(script.lines.front().typeTalk, mypage::kTalkEnd)
+                    << file << " says nothing";
+                ++scripts;
+                const size_t spoken = script.lines.size() - 1;
+                if (spoken >= 3 && spoken <= 5)
+                    ++threeToFive;
+                for (size_t i = 0; i < spoken; ++i) {
+                    const auto& line = script.lines[i];
+                    EXPECT_FALSE(line.sentence.empty()) << file;
+                    std::istringstream rows(line.sentence);
+                    int rowCount = 0;
+                    for (std::string row; std::getline(rows, row, '\n'); ++rowCount)
+                        EXPECT_LE(balloonCells(row), 14.0) << file << ": " << row;
+                    EXPECT_LE(rowCount, 3) << file << ": " << line.sentence;
+                    if (line.typeTalk == mypage::kTalkRight)
+                        continue;
+                    const auto [said, first] = dogLines.emplace(line.sentence, file);
+                    EXPECT_TRUE(first)
+                        << line.sentence << " in " << said->second << " and " << file;
+                }
             }
         }
     }
+    EXPECT_EQ(scripts, 210);
+    EXPECT_GE(threeToFive, 150) << "of " << scripts << " scripts";
 }

@@ -131,6 +131,25 @@ TEST(MyPageTalkView, ScriptWithoutAnEndLineEndsAtTheTapAfterItsLast) {
     EXPECT_EQ(f.points(), 20);
 }
 
+TEST(MyPageTalkView, AScriptThatEndsAtItsFirstLineEndsTheTalkAtOnceAndPays) {
+    for (const char* doc : {R"({"talk":[[9,"",0]]})", R"({"talk":[]})"}) {
+        Talking f;
+        f.server.switches().setTalkDocument(doc);
+        auto* page = f.open();
+        ASSERT_TRUE(f.tapPaw());
+        EXPECT_EQ(page->talkIndex, 0) << doc;
+        EXPECT_EQ(f.balloon(0), nullptr) << doc;
+        EXPECT_FALSE(f.h.logged("talkSelectRecovery")) << doc << ": no packaged talk instead";
+        EXPECT_EQ(page->getChildByTag(MyPageScene::kPawMenuTag), nullptr) << doc;
+        EXPECT_EQ(f.points(), 20) << doc;
+        EXPECT_GT(f.store().getDouble(keys::kRecordTime2, 0), 0) << doc;
+        EXPECT_TRUE(page->isScheduled("viewButtonNikukyu")) << doc;
+        f.h.advance(5.0);
+        EXPECT_TRUE(f.h.logged("MyPageScene:getPointAnim")) << doc;
+        EXPECT_TRUE(page->menuLayer->getTouchFlag()) << doc;
+    }
+}
+
 TEST(MyPageTalkView, GenericLinesOnlyOutsideTheRoom) {
     struct Case {
         bool clockedIn;

@@ -57,6 +57,9 @@ TEST_F(MyPageWeatherReplyTest, RepliesOfAnotherFormFail) {
          R"({"weather":[{"id":800,"main":"Clear","icon":"01d"}],"wind":3,"name":"A"})"},
         {"speed text",
          R"({"weather":[{"id":800,"main":"Clear","icon":"01d"}],"wind":{"speed":"3"},"name":"A"})"},
+        {"speed beyond a double",
+         R"({"weather":[{"id":800,"main":"Clear","icon":"01d"}],"wind":{"speed":1e400},"name":"A"})"},
+        {"beyond a double in a broken reply", R"({"weather":[{"id":1e999)"},
         {"huge speed",
          R"({"weather":[{"id":800,"main":"Clear","icon":"01d"}],"wind":{"speed":1e40},"name":"A"})"},
     };

@@ -110,6 +110,8 @@ TEST(RecordsComparisonTables, UnusableFilesGiveNoRowsAndSayWhy) {
         {"[]", "no array \"time\""},
         {"{\"time\": {}}", "no array \"time\""},
         {"{\"times\": []}", "no array \"time\""},
+        {"{\"time\": [[\"a\", 1e400]]}", "not valid JSON"},
+        {"{\"time\": [[\"a\", 1e400", "not valid JSON"},
     };
     for (const Case& c : cases) {
         const auto load = records::parseTimeTable(c.json);

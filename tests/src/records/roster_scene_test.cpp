@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "ads/ad_networks.h"
 #include "app/store_keys.h"
 #include "engine/director.h"
 #include "engine/files.h"
@@ -323,7 +324,14 @@ TEST_F(RecordsRosterScene, OnlineTheResultTweetsThroughTheScreenshotScene) {
     ASSERT_TRUE(h().tapNode(h().findMenuItem("button_if_month_off.png")));
     h().advance(1.0);
     EXPECT_NE(h().findLabel("※twitterでつぶやくと骨ポイントがもらえます"), nullptr);
-    ASSERT_TRUE(h().tapNode(h().findMenuItem("button_twitter_off.png")));
+    // Two taps before the next frame make one screenshot scene (each registers the ad spot).
+    const int spots = ads::AdNetworks::shared().count(ads::AdKind::Registration);
+    engine::MenuItem* tweet = h().findMenuItem("button_twitter_off.png");
+    ASSERT_NE(tweet, nullptr);
+    const engine::Vec2 at = tweet->worldBoundingBox().center();
+    engine::Director::shared().tap(at);
+    engine::Director::shared().tap(at);
+    EXPECT_EQ(ads::AdNetworks::shared().count(ads::AdKind::Registration), spots + 1);
     h().frame();
     auto* shot = dynamic_cast<share::SSScene*>(h().mainLayer());
     ASSERT_NE(shot, nullptr);
@@ -361,7 +369,12 @@ TEST_F(RecordsRosterScene, OneDialogAtATime) {
     RosterScene* scene = open(0);
     ASSERT_TRUE(reminderShown());
     h().advance(1.0);
+    // The reminder holds the touch: the button beneath it is not even asked.
     ASSERT_TRUE(h().tapNode(h().findMenuItem("button_if_off.png")));
+    EXPECT_FALSE(h().logged("ダイアログ二重表示"));
+    EXPECT_EQ(scene->getChildByTag(RosterScene::kTagIfDialog), nullptr);
+    // A call made by the scene itself is still refused.
+    scene->buttonIfCallback(nullptr);
     EXPECT_TRUE(h().logged("ダイアログ二重表示"));
     EXPECT_EQ(scene->getChildByTag(RosterScene::kTagIfDialog), nullptr);
 }

@@ -228,6 +228,24 @@ TEST_F(ShareSSScene, SignInAsksBeforeTweetingAgainWithTheSheetAlone) {
     EXPECT_EQ(hostActivity().callCount("tweet"), 2u);
 }
 
+TEST_F(ShareSSScene, OnePostUntilTheHostAnswers) {
+    start("2026-05-20 21:00");
+    SSScene* scene = open(0);
+    captured();
+    ASSERT_EQ(hostActivity().callCount("tweet"), 1u);
+    // Another capture while the post waits sends nothing.
+    scene->screanshot(0);
+    h().frame();
+    EXPECT_EQ(hostActivity().callCount("tweet"), 1u);
+    EXPECT_TRUE(h().logged("SSScene:screanshot: a post is waiting for the host's answer"));
+
+    engine::Random::shared().queue(3);
+    ASSERT_TRUE(hostActivity().answerPost(true));
+    h().frame();
+    EXPECT_EQ(store().getInt(keys::kPointBone, 0), 4) << "paid once";
+    EXPECT_FALSE(hostActivity().answerPost(true)) << "no second post to answer";
+}
+
 TEST_F(ShareSSScene, AFailedSignInOffersOnlyTheWayBack) {
     start("2026-05-20 21:00");
     open(2);

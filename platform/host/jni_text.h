@@ -1,0 +1,24 @@
+#pragma once
+
+#include <jni.h>
+
+#include <string>
+#include <string_view>
+
+namespace host::jni {
+
+// Standard UTF-8 to UTF-16. Each maximal ill-formed subsequence (a stray continuation byte, a
+// truncated or overlong sequence, an encoded surrogate, anything above U+10FFFF) becomes one
+// U+FFFD. NUL bytes are characters like any other.
+std::u16string utf16FromUtf8(std::string_view text);
+// UTF-16 to standard UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string utf8FromUtf16(std::u16string_view text);
+
+// A Java string with the characters of standard UTF-8 text. NewStringUTF would read modified
+// UTF-8, which CheckJNI refuses for any character outside the BMP and which ends at a NUL.
+// Null with an exception pending when the VM cannot make it.
+jstring newString(JNIEnv* env, std::string_view utf8);
+// The text of a Java string as standard UTF-8, read as UTF-16; empty for null.
+std::string stringText(JNIEnv* env, jstring string);
+
+}  // namespace host::jni

@@ -1,0 +1,16 @@
+#include "mypage/post_gate.h"
+
+#include "engine/log.h"
+
+namespace mypage {
+
+bool PostGate::open(const std::string& who) {
+    if (waiting_) {
+        engine::log("%s: a post is waiting for the host's answer", who.c_str());
+        return false;
+    }
+    waiting_ = true;
+    return true;
+}
+
+}  // namespace mypage
