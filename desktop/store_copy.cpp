@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "data_dir_lock.h"
 #include "engine/clock.h"
 #include "engine/log.h"
 #include "engine/store.h"
@@ -176,6 +177,18 @@ CopyResult restoreStore(const std::string& file, const std::string& dataDir) {
     if (std::string error = openSoundStore(source, file); !error.empty())
         return {file + " is not a sound Pomuta store (" + error + "); nothing was changed", {}};
 
+    // Held to the end, so the app cannot start on the directory halfway through.
+    DataDirLock lock;
+    switch (lock.acquire(dataDir)) {
+        case DataDirLock::Outcome::Held:
+            break;
+        case DataDirLock::Outcome::InUse:
+            return {"the app is running on " + dataDir + " (" + lock.error() +
+                        "); end it first; nothing was changed",
+                    {}};
+        case DataDirLock::Outcome::Failed:
+            return {"cannot use " + dataDir + " (" + lock.error() + "); nothing was changed", {}};
+    }
     const fs::path dir = dataDir;
     const fs::path storePath = dir / engine::Store::kFileName;
     std::string error;

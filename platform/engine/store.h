@@ -143,9 +143,10 @@ class Store {
     // Opens `path` (":memory:" for memory), checks that it is a store and that it can be
     // written, and loads it into the cache.
     Attempt tryOpen(const std::string& path);
-    Attempt checkSchema();
+    static Attempt checkSchema(sqlite3* db);
     Attempt loadAll();
-    Attempt failure();
+    Attempt failure() { return failure(db_); }
+    static Attempt failure(sqlite3* db);
     void closeConnection();
 
     sqlite3* db_ = nullptr;

@@ -113,6 +113,19 @@ cmp -s "$work/app/pomuta.sqlite3" "$work/store.before" && echo "ok: a refused re
 check "restore over a store" 0 $?
 contains "the old store is kept" "$work/err" "pomuta.sqlite3.before-restore-"
 
+# Not while an app runs on the directory.
+printf 'launch\nadvance 2h\n' >"$work/long.txt"
+"$pomuta" --headless --data-dir "$work/busy" --script "$work/long.txt" >/dev/null 2>&1 &
+busy=$!
+while [ ! -e "$work/busy/pomuta.sqlite3" ] && kill -0 "$busy" 2>/dev/null; do sleep 0.05; done
+"$pomuta" restore "$work/final.sqlite3" --data-dir "$work/busy" 2>"$work/err"
+check "restore beside a running app" 1 $?
+contains "restore says the app runs" "$work/err" "the app is running on"
+[ -e "$work/busy/pomuta.sqlite3.before-restore-"* ] 2>/dev/null &&
+    fail "a refused restore kept a store aside"
+kill -TERM "$busy"
+wait "$busy"
+
 # Bad input: one line, a non-zero exit.
 mkdir "$work/empty"
 while IFS='|' read -r expected fragment args; do

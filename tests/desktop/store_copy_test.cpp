@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "data_dir_lock.h"
 #include "engine/store.h"
 #include "engine/testing.h"
 
@@ -117,6 +118,18 @@ TEST_F(StoreCopy, RestoreRefusesWhatIsNotASoundStoreAndChangesNothing) {
         EXPECT_EQ(namesIn(app_), beforeNames) << bad;
     }
     EXPECT_FALSE(restoreStore(backup_, tmp_.path() + "/no-such-dir").ok());
+
+    // A directory that an app holds is refused as well, and stays as it was.
+    ASSERT_TRUE(backupStore(app_, backup_).ok());
+    const auto heldNames = namesIn(app_);
+    DataDirLock app;
+    ASSERT_EQ(app.acquire(app_), DataDirLock::Outcome::Held);
+    const CopyResult r = restoreStore(backup_, app_);
+    EXPECT_NE(r.error.find("the app is running on"), std::string::npos) << r.error;
+    EXPECT_EQ(bytesOf(fs::path(app_) / "pomuta.sqlite3"), before);
+    EXPECT_EQ(namesIn(app_), heldNames);
+    app.release();
+    EXPECT_TRUE(restoreStore(backup_, app_).ok());
 }
 
 TEST_F(StoreCopy, BackupRefusesBadInputAndLeavesNoHalfWrittenFile) {
