@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "script_parser.h"
+#include "subcommands.h"
 
 namespace desktop {
 namespace {
@@ -113,7 +114,8 @@ std::variant<CommandLine, std::string> parseCommandLine(const std::vector<std::s
 
 std::string usageText() {
     return "usage: pomuta [options]\n"
-           "       pomuta --headless --script FILE [options]\n"
+           "       pomuta --headless --script FILE [options]\n" +
+           subcommandUsageText() +
            "\n"
            "The Pomuta time card on the desktop: a window, or a script run without one.\n"
            "\n"
@@ -130,6 +132,15 @@ std::string usageText() {
            "  --script FILE          the script to run headless ('-' reads standard input)\n"
            "  --help                 this text\n"
            "  --version              the version\n"
+           "\n"
+           "Records and backups:\n"
+           "  export                 the time card as CSV (RFC 4180, UTF-8) on standard output\n"
+           "                         or in --out FILE; --from/--to limit the months, both\n"
+           "                         included; --bom starts the file with a byte-order mark\n"
+           "  backup                 a checked copy of the store in FILE, safe while the app runs\n"
+           "  restore                puts the store in FILE in place, keeping the current one as\n"
+           "                         pomuta.sqlite3.before-restore-<stamp>; not while the app "
+           "runs\n"
            "\n"
            "In the window: mouse = touches, Escape or Backspace = back key, closing the window\n"
            "ends the app. With --now or --time-scale, M moves the clock 10 minutes on and H one\n"

@@ -6,12 +6,15 @@
 #include "command_line.h"
 #include "headless.h"
 #include "host_choice.h"
+#include "subcommands.h"
 #include "termination.h"
 #include "version.h"
 #include "window.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (const auto status = desktop::runSubcommand(args))
+        return *status;
     const auto parsed = desktop::parseCommandLine(args);
     if (const auto* error = std::get_if<std::string>(&parsed)) {
         std::fprintf(stderr, "pomuta: %s (see --help)\n", error->c_str());

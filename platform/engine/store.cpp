@@ -232,16 +232,16 @@ std::string Store::valueText(const Value& value) {
     return {};
 }
 
-Store::Attempt Store::failure() {
+Store::Attempt Store::failure(sqlite3* db) {
     Attempt a;
-    if (!db_) {
+    if (!db) {
         a.error = "out of memory";
         return a;
     }
-    a.error = sqlite3_errmsg(db_);
-    if (const int err = sqlite3_system_errno(db_); err != 0)
+    a.error = sqlite3_errmsg(db);
+    if (const int err = sqlite3_system_errno(db); err != 0)
         a.error += stringFormat(" (%s)", std::strerror(err));
-    const int primary = sqlite3_extended_errcode(db_) & 0xff;
+    const int primary = sqlite3_extended_errcode(db) & 0xff;
     a.damaged = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
     return a;
 }
@@ -268,7 +268,7 @@ Store::Attempt Store::tryOpen(const std::string& path) {
             return fail(failure());
         if (*check != "ok")
             return fail({"integrity check: " + *check, true});
-        if (Attempt schema = checkSchema(); !schema.error.empty())
+        if (Attempt schema = checkSchema(db_); !schema.error.empty())
             return fail(schema);
         // In WAL mode, synchronous=FULL syncs the log at every commit: a returned flush survives
         // a power loss, not only a crash of the process.
@@ -299,12 +299,12 @@ Store::Attempt Store::tryOpen(const std::string& path) {
 // A valid database that holds something other than a store (another program's file, a store
 // whose table was renamed) would otherwise pass for a fresh store and hide the user's records:
 // it is treated as damaged. An empty database is a store that was never written.
-Store::Attempt Store::checkSchema() {
+Store::Attempt Store::checkSchema(sqlite3* db) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_,
+    if (sqlite3_prepare_v2(db,
                            "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'",
                            -1, &stmt, nullptr) != SQLITE_OK)
-        return failure();
+        return failure(db);
     std::string objects;
     bool hasTable = false;
     int rc;
@@ -315,15 +315,15 @@ Store::Attempt Store::checkSchema() {
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
-        return failure();
+        return failure(db);
     if (objects.empty())
         return {};
     if (!hasTable)
         return {"not a store: it holds " + objects, true};
 
-    if (sqlite3_prepare_v2(db_, "SELECT name, pk FROM pragma_table_info('kv') ORDER BY cid", -1,
+    if (sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('kv') ORDER BY cid", -1,
                            &stmt, nullptr) != SQLITE_OK)
-        return failure();
+        return failure(db);
     std::string columns;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         columns += (columns.empty() ? "" : ",") + std::string(columnView(stmt, 0));
@@ -332,7 +332,7 @@ Store::Attempt Store::checkSchema() {
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
-        return failure();
+        return failure(db);
     if (columns != "key*,type,value")
         return {"not a store: its table kv has the columns " + columns, true};
     return {};
@@ -565,6 +565,59 @@ std::vector<Store::Entry> Store::entries() const {
     for (const auto& [key, value] : cache_)
         out.push_back({key, typeOfValue(value), valueText(value)});
     std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    return out;
+}
+
+std::string Store::checkFile(sqlite3* db) {
+    const auto check = queryText(db, "PRAGMA integrity_check");
+    if (!check)
+        return failure(db).error;
+    if (*check != "ok")
+        return "integrity check: " + *check;
+    if (Attempt schema = checkSchema(db); !schema.error.empty())
+        return schema.error;
+    // An empty database passes for a store that was never written when the app opens it; as a
+    // file to read or to restore it holds no store at all.
+    if (!queryText(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'kv'"))
+        return "not a store: it holds nothing";
+    return {};
+}
+
+std::variant<std::vector<Store::Entry>, std::string> Store::readFile(const std::string& path) {
+    if (!pathExists(path))
+        return "no such file";
+    sqlite3* db = nullptr;
+    const auto fail = [&](std::string error) -> std::variant<std::vector<Entry>, std::string> {
+        exec(db, "ROLLBACK");
+        sqlite3_close_v2(db);
+        return error;
+    };
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return fail(failure(db).error);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // One read transaction for the checks and the rows: a flush of the app lands wholly before or
+    // wholly after it.
+    if (!exec(db, "BEGIN"))
+        return fail(failure(db).error);
+    if (std::string error = checkFile(db); !error.empty())
+        return fail(error);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM kv ORDER BY key", -1, &stmt,
+                           nullptr) != SQLITE_OK)
+        return fail(failure(db).error);
+    std::vector<Entry> out;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto type = typeFromName(columnView(stmt, 1));
+        if (auto value = type ? readValue(stmt, 2, *type) : std::nullopt)
+            out.push_back({std::string(columnView(stmt, 0)), *type, valueText(*value)});
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return fail(failure(db).error);
+    exec(db, "COMMIT");
+    sqlite3_close_v2(db);
+    // The cache orders keys by byte order too; SQLite's BINARY collation is memcmp, the same.
     return out;
 }
 

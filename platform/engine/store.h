@@ -37,6 +37,7 @@ class Store {
         // bool as true/false, numbers in decimal (float with 9 and double with 17 significant
         // digits, so the text gives back the exact value), text as stored.
         std::string value;
+        bool operator==(const Entry&) const = default;
     };
 
     struct OpenResult {
@@ -110,6 +111,16 @@ class Store {
     // Every key with its type and value, sorted by key (byte order), unflushed writes included.
     std::vector<Entry> entries() const;
 
+    // Every entry of the store file at `path`, read as a reader beside the app sees it: through a
+    // read-only connection in one read transaction, so the entries are one flushed state even
+    // while the app writes, and the file is never changed (SQLite may create its -wal and -shm
+    // files). An error text when the file is missing, is not a sound store of this app (integrity
+    // check, the table and its columns) or cannot be read.
+    static std::variant<std::vector<Entry>, std::string> readFile(const std::string& path);
+    // The same checks without reading the entries; an empty text for a sound store. Used on an
+    // open connection by the readers above and by the copy commands.
+    static std::string checkFile(sqlite3* db);
+
     static const char* typeName(Type type);
     static std::optional<Type> typeFromName(std::string_view name);
     static std::string valueText(const Value& value);
@@ -132,9 +143,10 @@ class Store {
     // Opens `path` (":memory:" for memory), checks that it is a store and that it can be
     // written, and loads it into the cache.
     Attempt tryOpen(const std::string& path);
-    Attempt checkSchema();
+    static Attempt checkSchema(sqlite3* db);
     Attempt loadAll();
-    Attempt failure();
+    Attempt failure() { return failure(db_); }
+    static Attempt failure(sqlite3* db);
     void closeConnection();
 
     sqlite3* db_ = nullptr;

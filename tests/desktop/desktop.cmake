@@ -29,6 +29,10 @@ foreach(script ${DEMO_SCRIPTS})
   set_tests_properties(demo.${name} PROPERTIES TIMEOUT 300)
 endforeach()
 
+# export, backup and restore as programs, a backup taken beside a running app among them.
+add_test(NAME desktop.records_cli
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/records_cli_test.sh $<TARGET_FILE:pomuta>)
+set_tests_properties(desktop.records_cli PROPERTIES TIMEOUT 120)
 # Refusals to start and the end on a signal, as the program does them (a second instance, a full
 # disk, a read-only directory, SIGTERM headless and in the window).
 add_test(NAME desktop.startup

@@ -1,0 +1,157 @@
+#!/bin/sh
+# export, backup and restore as a user runs them: exit statuses, error lines, files left behind,
+# and a backup taken while the app clocks out. Usage: records_cli_test.sh POMUTA
+pomuta=$1
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+    echo "not ok: $*"
+    failures=$((failures + 1))
+}
+# check NAME EXPECTED-STATUS STATUS
+check() {
+    if [ "$3" -ne "$2" ]; then fail "$1: exit $3, expected $2"; else echo "ok: $1"; fi
+}
+# contains NAME FILE TEXT
+contains() {
+    if grep -qF -- "$3" "$2"; then echo "ok: $1"; else fail "$1: '$3' not in: $(cat "$2")"; fi
+}
+
+# A working day: clocked in at 08:50 on 09:00-18:00, clocked out at 18:45, with long stretches
+# of app time before and after the clock-out so that backups run beside it.
+cat >"$work/day.txt" <<'SCRIPT'
+now 2026-03-05 08:50
+set Key_Init_APP_Flag bool false
+set Key_Roster_SAVE_Start_HH int 9
+set Key_Roster_SAVE_Start_MM int 0
+set Key_Roster_SAVE_End_HH int 18
+set Key_Roster_SAVE_End_MM int 0
+launch
+tap-image bg_loading.jpg
+advance 1.2s
+tap-image button_attend_off.png
+advance 1s
+tap-image button_yes_off.png
+advance 1.6s
+expect-store Key_Recored_2026_2_5 int 1
+advance 30m
+now 2026-03-05 18:45
+advance 2s
+tap-image button_clockout_off.png
+advance 1s
+tap-image button_yes_off.png
+expect-store Key_Recored_2026_2_5 int 2
+advance 30m
+SCRIPT
+
+header="date,weekday,state,roster_start,roster_end,clock_out,overtime_minutes"
+clockedIn="2026-03-05,Thu,1,09:00,18:00,,"
+clockedOut="2026-03-05,Thu,2,09:00,18:00,18:45,45"
+
+"$pomuta" --headless --data-dir "$work/app" --script "$work/day.txt" >"$work/run.out" 2>&1 &
+app=$!
+# Backups in a loop for as long as the app runs; each must be a whole store of one moment.
+n=0
+while kill -0 "$app" 2>/dev/null; do
+    n=$((n + 1))
+    if [ -e "$work/app/pomuta.sqlite3" ]; then
+        "$pomuta" backup --data-dir "$work/app" "$work/b$n.sqlite3" 2>>"$work/backup.err" ||
+            fail "backup $n beside the running app: $(tail -n 1 "$work/backup.err")"
+        sleep 0.01
+    fi
+done
+wait "$app"
+check "the working day runs" 0 $?
+seen=""
+for b in "$work"/b*.sqlite3; do
+    [ -e "$b" ] || continue
+    rm -rf "$work/check" && mkdir "$work/check" && cp "$b" "$work/check/pomuta.sqlite3"
+    "$pomuta" export --data-dir "$work/check" >"$work/check.csv" 2>&1 ||
+        fail "export of $b: $(cat "$work/check.csv")"
+    row=$(tr -d '\r' <"$work/check.csv" | sed -n 2p)
+    case "$row" in
+        "") seen="$seen before" ;;
+        "$clockedIn") seen="$seen in" ;;
+        "$clockedOut") seen="$seen out" ;;
+        *) fail "backup $b holds a store of no single moment: '$row'" ;;
+    esac
+done
+echo "ok: $n backups beside the app, states seen:$(echo "$seen" | tr ' ' '\n' | sort -u | tr '\n' ' ')"
+
+# Export of the finished day: stdout, --out, --bom, and the store left as it was.
+cp "$work/app/pomuta.sqlite3" "$work/store.before"
+"$pomuta" export --data-dir "$work/app" >"$work/out.csv" 2>"$work/err"
+check "export to standard output" 0 $?
+printf '%s\r\n%s\r\n' "$header" "$clockedOut" >"$work/expected.csv"
+cmp -s "$work/out.csv" "$work/expected.csv" && echo "ok: the exported rows" ||
+    fail "the exported rows: $(cat -A "$work/out.csv")"
+"$pomuta" export --data-dir="$work/app" --from 2026-03 --to=2026-03 --out "$work/file.csv" --bom
+check "export to a file" 0 $?
+printf '\357\273\277' | cat - "$work/expected.csv" | cmp -s - "$work/file.csv" &&
+    echo "ok: --out with --bom" || fail "--out with --bom: $(cat -A "$work/file.csv")"
+"$pomuta" backup --data-dir "$work/app" "$work/final.sqlite3" 2>"$work/err"
+check "a backup" 0 $?
+contains "the backup says what it did" "$work/err" "backed up"
+cmp -s "$work/app/pomuta.sqlite3" "$work/store.before" && echo "ok: export and backup change nothing" ||
+    fail "export and backup changed the store"
+
+# Restore: into a fresh directory, over a store, never over a damaged file.
+mkdir "$work/fresh"
+"$pomuta" restore "$work/final.sqlite3" --data-dir "$work/fresh" 2>"$work/err"
+check "restore into a directory with no store" 0 $?
+"$pomuta" export --data-dir "$work/fresh" | cmp -s - "$work/expected.csv" &&
+    echo "ok: the restored store exports the same rows" || fail "the restored store's rows differ"
+printf 'garbage' >"$work/damaged.sqlite3"
+"$pomuta" restore "$work/damaged.sqlite3" --data-dir "$work/app" 2>"$work/err"
+check "restore of a damaged file" 1 $?
+contains "the damaged file is named" "$work/err" "is not a sound Pomuta store"
+cmp -s "$work/app/pomuta.sqlite3" "$work/store.before" && echo "ok: a refused restore changes nothing" ||
+    fail "a refused restore changed the store"
+"$pomuta" restore "$work/final.sqlite3" --data-dir "$work/app" 2>"$work/err"
+check "restore over a store" 0 $?
+contains "the old store is kept" "$work/err" "pomuta.sqlite3.before-restore-"
+
+# Not while an app runs on the directory.
+printf 'launch\nadvance 2h\n' >"$work/long.txt"
+"$pomuta" --headless --data-dir "$work/busy" --script "$work/long.txt" >/dev/null 2>&1 &
+busy=$!
+while [ ! -e "$work/busy/pomuta.sqlite3" ] && kill -0 "$busy" 2>/dev/null; do sleep 0.05; done
+"$pomuta" restore "$work/final.sqlite3" --data-dir "$work/busy" 2>"$work/err"
+check "restore beside a running app" 1 $?
+contains "restore says the app runs" "$work/err" "the app is running on"
+[ -e "$work/busy/pomuta.sqlite3.before-restore-"* ] 2>/dev/null &&
+    fail "a refused restore kept a store aside"
+kill -TERM "$busy"
+wait "$busy"
+
+# Bad input: one line, a non-zero exit.
+mkdir "$work/empty"
+while IFS='|' read -r expected fragment args; do
+    # shellcheck disable=SC2086
+    eval "set -- $args"
+    "$pomuta" "$@" >"$work/out" 2>"$work/err"
+    check "pomuta $args" "$expected" $?
+    contains "pomuta $args says why" "$work/err" "$fragment"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "pomuta $args: more than one line: $(cat "$work/err")"
+done <<CASES
+2|--data-dir DIR is required|export
+1|no data directory|export --data-dir "$work/nowhere"
+1|no store in|export --data-dir "$work/empty"
+2|--from wants YYYY-MM|export --data-dir "$work/app" --from 2026-13
+2|is after --to|export --data-dir "$work/app" --from 2026-04 --to 2026-03
+2|unknown option '--frobnicate'|export --data-dir "$work/app" --frobnicate
+1|cannot write|export --data-dir "$work/app" --out "$work/no/such/dir/out.csv"
+2|name the FILE|backup --data-dir "$work/app"
+1|no directory|backup --data-dir "$work/app" "$work/no/such/dir/b.sqlite3"
+1|no store in|backup --data-dir "$work/empty" "$work/b.sqlite3"
+2|unexpected argument|restore a b --data-dir "$work/app"
+1|no data directory|restore "$work/final.sqlite3" --data-dir "$work/nowhere"
+CASES
+
+"$pomuta" --help >"$work/out" 2>&1
+contains "--help lists export" "$work/out" "pomuta export --data-dir DIR"
+contains "--help lists restore" "$work/out" "pomuta restore FILE --data-dir DIR"
+
+[ "$failures" -eq 0 ]
