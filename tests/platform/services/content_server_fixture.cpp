@@ -139,8 +139,11 @@ std::string readWholeFile(const fs::path& path) {
     return text.str();
 }
 
-NginxServer::NginxServer(fs::path content, int workers)
-    : content_(std::move(content)), workers_(workers), dir_("pomuta-nginx") {}
+NginxServer::NginxServer(fs::path content, int workers, std::vector<std::string> launcher)
+    : content_(std::move(content)),
+      workers_(workers),
+      launcher_(std::move(launcher)),
+      dir_("pomuta-nginx") {}
 
 NginxServer::~NginxServer() {
     stop();
@@ -186,9 +189,13 @@ bool NginxServer::startOn(int port, bool& portTaken) {
     const std::string contentText = content_.string();
     const std::string workText = workDir().string();
     const std::string workersText = std::to_string(workers_);
-    std::vector<const char*> argv = {script.c_str(),      "--port", portText.c_str(), "--content",
-                                     contentText.c_str(), "--dir",  workText.c_str(), "--workers",
-                                     workersText.c_str(), nullptr};
+    std::vector<const char*> argv;
+    for (const auto& word : launcher_) argv.push_back(word.c_str());
+    for (const char* word :
+         {script.c_str(), "--port", portText.c_str(), "--content", contentText.c_str(), "--dir",
+          workText.c_str(), "--workers", workersText.c_str()})
+        argv.push_back(word);
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -196,11 +203,11 @@ bool NginxServer::startOn(int port, bool& portTaken) {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, script.c_str(), &actions, nullptr,
-                                    const_cast<char* const*>(argv.data()), environ);
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr,
+                                     const_cast<char* const*>(argv.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        error_ = "cannot run " + script;
+        error_ = std::string("cannot run ") + argv[0];
         return false;
     }
 

@@ -42,7 +42,10 @@ Answer fetch(const std::string& baseUrl, const Exchange& exchange, bool decode =
 // working directory. The destructor stops it.
 class NginxServer {
   public:
-    explicit NginxServer(std::filesystem::path content, int workers = 1);
+    // `launcher` comes before serve's own command line (such as a program that drops to another
+    // user).
+    explicit NginxServer(std::filesystem::path content, int workers = 1,
+                         std::vector<std::string> launcher = {});
     ~NginxServer();
     NginxServer(const NginxServer&) = delete;
     NginxServer& operator=(const NginxServer&) = delete;
@@ -59,6 +62,8 @@ class NginxServer {
     int port() const { return port_; }
     std::string baseUrl() const;
     const std::string& error() const { return error_; }
+    // The temporary directory that holds the working directory and serve's output.
+    const std::string& baseDir() const { return dir_.path(); }
     std::filesystem::path workDir() const;
     std::vector<std::string> accessLog() const;
 
@@ -67,6 +72,7 @@ class NginxServer {
 
     std::filesystem::path content_;
     int workers_;
+    std::vector<std::string> launcher_;
     engine::testing::TempDirectory dir_;
     pid_t pid_ = -1;
     int port_ = 0;
