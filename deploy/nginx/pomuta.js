@@ -210,9 +210,19 @@ function talkCount(r, request) {
     const weather = weatherKindField(request);
     if (weather === null)
         return badRequest(r, WEATHER_KIND_TEXT);
-    // The numbers of one look and weather run from 1; the first missing one ends them.
+    // The numbers of one look and weather run from 1; the first missing one ends them. The folder
+    // is listed first because asking for the missing file throws, and an exception costs more than
+    // all the rest of the request.
+    const present = {};
+    try {
+        const names = fs.readdirSync(contentPath(r, 'talk/' + look + '/' + weather));
+        for (let i = 0; i < names.length; ++i) present[names[i]] = true;
+    } catch (e) {
+        // No folder: no documents.
+    }
     let count = 0;
-    while (count < MAX_DOCUMENT_NUMBER && isFile(contentPath(r, talkPath(look, weather, count + 1))))
+    while (count < MAX_DOCUMENT_NUMBER && present[(count + 1) + '.json'] === true &&
+           isFile(contentPath(r, talkPath(look, weather, count + 1))))
         ++count;
     if (count === 0)
         return notFound(r, 'no talk documents for this look and weather');
