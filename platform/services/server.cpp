@@ -100,6 +100,10 @@ bool Server::start() {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    // The library sends the headers and the body in two writes; with Nagle's algorithm on, the
+    // body of every reply after the first on a connection waited for the client's delayed
+    // acknowledgement, some 40 ms.
+    http->set_tcp_nodelay(true);
     http->set_keep_alive_timeout(kKeepAliveSeconds);
     http->set_payload_max_length(kMaxPayload);
 
