@@ -234,7 +234,7 @@ TEST_F(NginxTest, SlowAndIdleClientsNeitherStarveOthersNorKeepTheirSlotForever) 
         EXPECT_EQ(answer.status, 200);
     }
     // A slow client is cut off once the header or body timeout (10 s) has passed; the idle ones
-    // keep their connection for the kept-alive time (30 s).
+    // keep their connection for the kept-alive time (75 s).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
     auto allSlowClosed = [&] {
         for (size_t i = 0; i < slow.size(); ++i)
