@@ -163,6 +163,29 @@ function contentPath(r, relative) {
     return r.variables.document_root + '/' + relative;
 }
 
+// The regular files of a content folder, as an object whose keys are their names; empty when the
+// folder is not there. The listing tells a file from a folder without a stat of each: njs builds
+// a whole Stats object (four dates among it) per stat, which costs more than the rest of a
+// request. Links, and entries of file systems that do not tell, are followed with a stat.
+function regularFiles(folder) {
+    const files = {};
+    let entries;
+    try {
+        entries = fs.readdirSync(folder, {withFileTypes: true});
+    } catch (e) {
+        return files;
+    }
+    for (let i = 0; i < entries.length; ++i) {
+        const entry = entries[i];
+        if (entry.isFile()) {
+            files[entry.name] = true;
+        } else if (!entry.isDirectory() && isFile(folder + '/' + entry.name)) {
+            files[entry.name] = true;
+        }
+    }
+    return files;
+}
+
 function isFile(path) {
     try {
         return fs.statSync(path).isFile();
@@ -171,26 +194,23 @@ function isFile(path) {
     }
 }
 
-// The file's bytes, or null when it is not a readable regular file.
-function readDocument(path) {
-    if (!isFile(path))
-        return null;
-    try {
-        return fs.readFileSync(path);
-    } catch (e) {
-        return null;
-    }
-}
-
-function serveDocument(r, path, what) {
-    const document = readDocument(path);
-    if (document === null)
+// Serves `name` of the content folder `folder` (relative to the root), or 404 when it is not a
+// regular file there: a folder, or anything that could block a read (a pipe), is never opened.
+function serveDocument(r, folder, name, what) {
+    const path = contentPath(r, folder);
+    if (regularFiles(path)[name] !== true)
         return notFound(r, what);
+    let document;
+    try {
+        document = fs.readFileSync(path + '/' + name);
+    } catch (e) {
+        return notFound(r, what);
+    }
     reply(r, 200, JSON_TYPE, document);
 }
 
-function talkPath(look, weather, number) {
-    return 'talk/' + look + '/' + weather + '/' + number + '.json';
+function talkFolder(look, weather) {
+    return 'talk/' + look + '/' + weather;
 }
 
 function date(r) {
@@ -200,7 +220,7 @@ function date(r) {
 }
 
 function config(r) {
-    serveDocument(r, contentPath(r, 'config.json'), 'configuration document');
+    serveDocument(r, '.', 'config.json', 'configuration document');
 }
 
 function talkCount(r, request) {
@@ -210,19 +230,10 @@ function talkCount(r, request) {
     const weather = weatherKindField(request);
     if (weather === null)
         return badRequest(r, WEATHER_KIND_TEXT);
-    // The numbers of one look and weather run from 1; the first missing one ends them. The folder
-    // is listed first because asking for the missing file throws, and an exception costs more than
-    // all the rest of the request.
-    const present = {};
-    try {
-        const names = fs.readdirSync(contentPath(r, 'talk/' + look + '/' + weather));
-        for (let i = 0; i < names.length; ++i) present[names[i]] = true;
-    } catch (e) {
-        // No folder: no documents.
-    }
+    // The numbers of one look and weather run from 1; the first missing one ends them.
+    const files = regularFiles(contentPath(r, talkFolder(look, weather)));
     let count = 0;
-    while (count < MAX_DOCUMENT_NUMBER && present[(count + 1) + '.json'] === true &&
-           isFile(contentPath(r, talkPath(look, weather, count + 1))))
+    while (count < MAX_DOCUMENT_NUMBER && files[(count + 1) + '.json'] === true)
         ++count;
     if (count === 0)
         return notFound(r, 'no talk documents for this look and weather');
@@ -240,14 +251,14 @@ function talkSelect(r, request) {
     const number = intField(request, 'number', 1, MAX_DOCUMENT_NUMBER);
     if (number === null)
         return badRequest(r, rangeText('number', 1, MAX_DOCUMENT_NUMBER));
-    serveDocument(r, contentPath(r, talkPath(look, weather, number)), 'talk document');
+    serveDocument(r, talkFolder(look, weather), number + '.json', 'talk document');
 }
 
 function talkSelectSecond(r, request) {
     const number = intField(request, 'number', 1, MAX_DOCUMENT_NUMBER);
     if (number === null)
         return badRequest(r, rangeText('number', 1, MAX_DOCUMENT_NUMBER));
-    serveDocument(r, contentPath(r, 'wanko/' + number + '.json'), 'talk document');
+    serveDocument(r, 'wanko', number + '.json', 'talk document');
 }
 
 const ROUTES = {

@@ -6,6 +6,7 @@
 // The switches only a test server has (fail, raw, delay, talk count...) are tested in
 // services_test.cpp.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <ctime>
@@ -336,6 +337,11 @@ class SparseContent {
         // A folder where a document would be is no document.
         fs::create_directories(content_ / "talk" / "1" / "0" / "5.json");
         fs::create_directories(content_ / "talk" / "3" / "0" / "1.json");
+        // A link is followed; a pipe would block whoever reads it, so it is no document either.
+        fs::create_directories(content_ / "talk" / "2" / "1");
+        fs::create_symlink("../../1/0/2.json", content_ / "talk" / "2" / "1" / "1.json");
+        fs::create_directories(content_ / "talk" / "2" / "2");
+        ::mkfifo((content_ / "talk" / "2" / "2" / "1.json").c_str(), 0644);
     }
 
     const fs::path& content() const { return content_; }
@@ -365,6 +371,10 @@ TEST(ContentServerContractTest, MissingContentAnswers404AndNothingOutsideTheFold
         {get(countTarget(3, 0)), text(404, kNoTalks)},
         {get(countTarget(2, 0)), text(404, kNoTalks)},
         {post(select, talkBody(2, 0, 1)), text(404, kNoTalk)},
+        {get(countTarget(2, 1)), text(200, "1")},
+        {post(select, talkBody(2, 1, 1)), file(talkFile(1, 0, 2))},
+        {get(countTarget(2, 2)), text(404, kNoTalks)},
+        {post(select, talkBody(2, 2, 1)), text(404, kNoTalk)},
         {post(second, "number=1"), text(404, kNoTalk)},
 
         // Whatever the path or the parameters say, only files named by checked numbers are read.
