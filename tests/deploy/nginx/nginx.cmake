@@ -22,3 +22,5 @@ endforeach()
 
 add_test(NAME NginxServe.CommandLine
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/serve_command_line_test.sh ${POMUTA_NGINX_SERVE_SCRIPT})
+add_test(NAME NginxServe.ProductionConfigurationIsAccepted
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/production_config_test.sh ${CMAKE_SOURCE_DIR}/deploy/nginx)
