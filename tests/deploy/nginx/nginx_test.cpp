@@ -300,6 +300,22 @@ TEST(NginxServeTest, APortInUseIsReportedAndExitsWithOne) {
               std::string::npos);
 }
 
+TEST(NginxServeTest, ASecondServerInTheSameDirectoryIsRefused) {
+    NginxServer first(kContent);
+    ASSERT_TRUE(first.start()) << first.error();
+    const std::string out = first.baseDir() + "/second.out";
+    const std::string command = services::testing::nginxServeScript().string() + " --port " +
+                                std::to_string(services::testing::freeLoopbackPort()) +
+                                " --content " + kContent.string() + " --dir " +
+                                first.workDir().string() + " >" + out + " 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(readWholeFile(out).find("already runs"), std::string::npos) << readWholeFile(out);
+    EXPECT_EQ(fetch(first.baseUrl(), kDate).status, 200) << "the first one is left alone";
+    EXPECT_EQ(first.stop(), 0);
+}
+
 std::vector<pid_t> childrenOf(pid_t parent) {
     std::vector<pid_t> children;
     for (const auto& entry : fs::directory_iterator("/proc")) {

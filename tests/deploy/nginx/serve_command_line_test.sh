@@ -37,4 +37,20 @@ if [ -e "$dir/work" ]; then
     echo "FAIL: a refused command line created the working directory"
     failures=$((failures + 1))
 fi
+
+# A pid file left behind by a killed server is no obstacle. A stand-in for nginx ends the start
+# at once, so no server runs here.
+mkdir -p "$dir/stale" "$dir/bin"
+modules=$(nginx -V 2>&1 | sed -n 's/.*--modules-path=\([^ ]*\).*/\1/p')
+printf '#!/bin/sh\n[ "$1" = -V ] && echo "configure arguments: --modules-path=%s"\nexit 0\n' \
+    "$modules" >"$dir/bin/nginx"
+chmod +x "$dir/bin/nginx"
+echo 999999999 >"$dir/stale/nginx.pid"
+PATH="$dir/bin:$PATH" "$serve" --port 8080 --content "$dir" --dir "$dir/stale" >"$dir/out" 2>&1
+if [ $? -ne 0 ] || [ -e "$dir/stale/nginx.pid" ]; then
+    echo "FAIL: a stale pid file stopped serve or was left in place:"
+    cat "$dir/out"
+    failures=$((failures + 1))
+fi
+
 [ "$failures" -eq 0 ]
