@@ -69,12 +69,13 @@ bool Server::start() {
             res.set_header("Allow", reply.allow);
         res.set_content(reply.body, reply.contentType);
     };
-    // A body without a length would be read until the client gives up; a POST that announces
-    // no body has an empty one, so it is answered before the library starts waiting.
+    // The library reads a POST, PUT or PATCH body without a length until the client gives up; a
+    // request that announces no body has none, so it is answered before the library starts
+    // waiting.
     http->set_pre_routing_handler([dispatch](const httplib::Request& req, httplib::Response& res) {
         const bool announcesBody =
             req.has_header("Content-Length") || req.has_header("Transfer-Encoding");
-        if (req.method != "POST" || announcesBody)
+        if (announcesBody)
             return httplib::Server::HandlerResponse::Unhandled;
         dispatch(req, res);
         return httplib::Server::HandlerResponse::Handled;
@@ -99,6 +100,10 @@ bool Server::start() {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    // The library sends the headers and the body in two writes; with Nagle's algorithm on, the
+    // body of every reply after the first on a connection waited for the client's delayed
+    // acknowledgement, some 40 ms.
+    http->set_tcp_nodelay(true);
     http->set_keep_alive_timeout(kKeepAliveSeconds);
     http->set_payload_max_length(kMaxPayload);
 

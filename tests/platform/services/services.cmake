@@ -7,3 +7,8 @@ add_test(NAME ServicesProgram.MissingContentFolderExitsWithTwo
   COMMAND sh -c "\"$0\" --content /nonexistent/pomuta-content 2>/dev/null; test $? -eq 2"
           $<TARGET_FILE:pomuta-services>)
 add_test(NAME ServicesProgram.HelpExitsWithZero COMMAND pomuta-services --help)
+
+# The contract tests run every request against nginx too, through deploy/nginx/serve.
+target_sources(pomuta_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/content_server_fixture.cpp)
+target_compile_definitions(pomuta_tests PRIVATE
+  POMUTA_NGINX_SERVE="${CMAKE_SOURCE_DIR}/deploy/nginx/serve")

@@ -10,11 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <future>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,12 +20,10 @@
 #include "services/paths.h"
 
 namespace {
-namespace fs = std::filesystem;
 using services::Server;
 namespace paths = services::paths;
 
 constexpr const char* kKey = "0123456789abcdef0123456789abcdef";
-constexpr int kWeatherKinds[] = {0, 1, 2, 3, 4, 5, 99};
 
 std::string weatherQuery(const std::string& lat, const std::string& lon,
                          const std::string& key = kKey) {
@@ -178,15 +173,6 @@ class ServicesTest : public ::testing::Test {
     std::unique_ptr<Server> server_;
 };
 
-TEST_F(ServicesTest, DatePageAnswersTheDateToTheAppsLibcurlProbe) {
-    const CurlResult probe = curlRequest(server_->baseUrl() + paths::kDate);
-    EXPECT_TRUE(probe.ok);
-    EXPECT_EQ(probe.status, 200);
-    EXPECT_TRUE(std::regex_match(probe.body, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
-        << probe.body;
-    EXPECT_EQ(postStatus(paths::kDate, ""), 405);
-}
-
 TEST_F(ServicesTest, ConfigurationCarriesEveryFieldWithItsDefaultAndNoLinks) {
     const picojson::value doc = parseJson(config());
     ASSERT_TRUE(doc.is<picojson::object>());
@@ -224,27 +210,6 @@ TEST_F(ServicesTest, ConfigurationCarriesEveryFieldWithItsDefaultAndNoLinks) {
     ASSERT_TRUE(root.count("talk_link_url"));
     ASSERT_TRUE(root.at("talk_link_url").is<picojson::array>());
     EXPECT_TRUE(root.at("talk_link_url").get<picojson::array>().empty());
-
-    EXPECT_EQ(getStatus(paths::kConfig), 405);
-}
-
-TEST_F(ServicesTest, TalkCountIsTheNumberOfDocumentsServedForEachLookAndWeather) {
-    for (int look = 1; look <= 5; ++look) {
-        for (int weather : kWeatherKinds) {
-            SCOPED_TRACE("look " + std::to_string(look) + " weather " + std::to_string(weather));
-            std::string countText;
-            ASSERT_EQ(getStatus(talkCountQuery(look, weather), &countText), 200);
-            ASSERT_TRUE(std::regex_match(countText, std::regex("[1-9][0-9]*"))) << countText;
-            const int count = std::stoi(countText);
-            for (int number = 1; number <= count; ++number) {
-                std::string doc;
-                ASSERT_EQ(postStatus(paths::kTalkSelect, talkBody(look, weather, number), &doc),
-                          200);
-                EXPECT_TRUE(isTalkDocument(doc)) << doc;
-            }
-            EXPECT_EQ(postStatus(paths::kTalkSelect, talkBody(look, weather, count + 1)), 404);
-        }
-    }
 }
 
 TEST_F(ServicesTest, SecondTalkSourceServesAtLeastTheConfiguredNumberOfDocuments) {
@@ -282,169 +247,38 @@ TEST_F(ServicesTest, WeatherAnswersTheDefaultConditionByGetAndPost) {
     }
 }
 
-TEST_F(ServicesTest, MalformedOrOutOfRangeParametersAnswer400) {
-    struct Case {
-        const char* method;
-        std::string target;
+// The content paths' checks are in the contract table (contract_test.cpp); the weather service
+// is ours alone.
+TEST_F(ServicesTest, MalformedOrOutOfRangeWeatherParametersAnswer400) {
+    const std::vector<std::string> targets = {
+        std::string(paths::kWeather),
+        weatherQuery("91", "139.7"),
+        weatherQuery("-90.5", "139.7"),
+        weatherQuery("35.6", "180.1"),
+        weatherQuery("abc", "139.7"),
+        weatherQuery("1e1", "139.7"),
+        weatherQuery("nan", "139.7"),
+        weatherQuery("35..6", "139.7"),
+        weatherQuery("35.6", ""),
+        weatherQuery("35.6", "139.7", ""),
+        weatherQuery("35.6", "139.7", "0123456789ABCDEF0123456789ABCDEF"),
+        weatherQuery("35.6", "139.7", "0123"),
+        std::string(paths::kWeather) + "?lat=35.6&lon=139.7",
+        weatherQuery("35.6", "139.7") + "&lat=35.6",
+        weatherQuery("35.6", "139.7") + "&x=%zz",
+    };
+    for (const std::string& target : targets) {
         std::string body;
-    };
-    const std::string count = paths::kTalkCount;
-    const std::string select = paths::kTalkSelect;
-    const std::string second = paths::kTalkSelectSecond;
-    const std::vector<Case> cases = {
-        {"GET", count, ""},
-        {"GET", count + "?weather_type=0", ""},
-        {"GET", count + "?chara_type=1", ""},
-        {"GET", count + "?chara_type=abc&weather_type=0", ""},
-        {"GET", count + "?chara_type=0&weather_type=0", ""},
-        {"GET", count + "?chara_type=6&weather_type=0", ""},
-        {"GET", count + "?chara_type=-1&weather_type=0", ""},
-        {"GET", count + "?chara_type=%2B1&weather_type=0", ""},
-        {"GET", count + "?chara_type=1.0&weather_type=0", ""},
-        {"GET", count + "?chara_type=%201&weather_type=0", ""},
-        {"GET", count + "?chara_type=&weather_type=0", ""},
-        {"GET", count + "?chara_type=99999999999&weather_type=0", ""},
-        {"GET", count + "?chara_type=1&chara_type=2&weather_type=0", ""},
-        {"GET", count + "?chara_type=1&weather_type=6", ""},
-        {"GET", count + "?chara_type=1&weather_type=98", ""},
-        {"GET", count + "?chara_type=1&weather_type=100", ""},
-        {"GET", count + "?chara_type=1&weather_type=%zz", ""},
-        {"POST", select, ""},
-        {"POST", select, "chara_type=1&weather_type=0"},
-        {"POST", select, "chara_type=1&weather_type=0&number=0"},
-        {"POST", select, "chara_type=1&weather_type=0&number=1000"},
-        {"POST", select, "chara_type=1&weather_type=0&number=one"},
-        {"POST", select, "chara_type=9&weather_type=0&number=1"},
-        {"POST", select, "chara_type=1&weather_type=7&number=1"},
-        {"POST", select, "chara_type=1&weather_type=0&number=1&number=2"},
-        {"POST", select, "chara_type=1&weather_type=0&number=1%"},
-        {"POST", second, ""},
-        {"POST", second, "number=0"},
-        {"POST", second, "number=-3"},
-        {"POST", second, "number=x1"},
-        {"GET", std::string(paths::kWeather), ""},
-        {"GET", weatherQuery("91", "139.7"), ""},
-        {"GET", weatherQuery("-90.5", "139.7"), ""},
-        {"GET", weatherQuery("35.6", "180.1"), ""},
-        {"GET", weatherQuery("abc", "139.7"), ""},
-        {"GET", weatherQuery("1e1", "139.7"), ""},
-        {"GET", weatherQuery("nan", "139.7"), ""},
-        {"GET", weatherQuery("35..6", "139.7"), ""},
-        {"GET", weatherQuery("35.6", ""), ""},
-        {"GET", weatherQuery("35.6", "139.7", ""), ""},
-        {"GET", weatherQuery("35.6", "139.7", "0123456789ABCDEF0123456789ABCDEF"), ""},
-        {"GET", weatherQuery("35.6", "139.7", "0123"), ""},
-        {"GET", std::string(paths::kWeather) + "?lat=35.6&lon=139.7", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.method) + " " + c.target + " [" + c.body + "]");
-        const int status =
-            std::string(c.method) == "GET" ? getStatus(c.target) : postStatus(c.target, c.body);
-        EXPECT_EQ(status, 400);
+        EXPECT_EQ(getStatus(target, &body), 400) << target;
+        EXPECT_TRUE(parseJson(body).is<picojson::object>()) << target;
     }
 }
 
-TEST_F(ServicesTest, WrongMethodAnswers405AndNamesTheAllowedOnes) {
-    auto reply = client().Get(paths::kTalkSelect);
+TEST_F(ServicesTest, WeatherAnswers405ToOtherMethods) {
+    auto reply = client().Delete(paths::kWeather);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 405);
-    EXPECT_EQ(reply->get_header_value("Allow"), "POST");
-    EXPECT_EQ(postStatus(talkCountQuery(1, 0), ""), 405);
-    EXPECT_EQ(client().Delete(paths::kWeather)->status, 405);
-}
-
-TEST_F(ServicesTest, PostWithoutAnyBodyIsAnsweredLikeAnEmptyOne) {
-    // libcurl sends no Content-Length for a custom POST without data.
-    const CurlResult reply = curlRequest(server_->baseUrl() + paths::kConfig, "POST");
-    EXPECT_TRUE(reply.ok);
-    EXPECT_EQ(reply.status, 200);
-    EXPECT_TRUE(parseJson(reply.body).is<picojson::object>());
-}
-
-class ServicesContentTest : public ServicesTest {
-  protected:
-    void SetUp() override {
-        base_ = fs::temp_directory_path() /
-                ("pomuta_services_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base_);
-        content_ = base_ / "content";
-        fs::create_directories(content_ / "talk" / "1" / "0");
-        write(base_ / "secret.json", "{\"talk\":[[1,\"SECRET\",0]]}");
-        write(base_ / "1.json", "{\"talk\":[[1,\"SECRET\",0]]}");
-        write(content_ / "talk" / "1" / "0" / "1.json",
-              "{\"talk\":[[1,\"FIRSTDOC\",0],[9,\"\",0]]}");
-        write(content_ / "talk" / "1" / "0" / "2.json", "{\"talk\":[[1,\"two\",0],[9,\"\",0]]}");
-        // After a gap: not counted and never reachable through the count.
-        write(content_ / "talk" / "1" / "0" / "4.json", "{\"talk\":[[1,\"four\",0],[9,\"\",0]]}");
-        Server::Options options;
-        options.content = content_;
-        startServer(options);
-    }
-
-    void TearDown() override {
-        server_.reset();
-        fs::remove_all(base_);
-    }
-
-    static void write(const fs::path& path, const std::string& text) {
-        fs::create_directories(path.parent_path());
-        std::ofstream(path) << text;
-    }
-
-    fs::path base_;
-    fs::path content_;
-};
-
-TEST_F(ServicesContentTest, ContentThatIsNotThereAnswers404) {
-    EXPECT_EQ(postStatus(paths::kConfig, ""), 404);
-    std::string count;
-    EXPECT_EQ(getStatus(talkCountQuery(1, 0), &count), 200);
-    EXPECT_EQ(count, "2");
-    EXPECT_EQ(postStatus(paths::kTalkSelect, talkBody(1, 0, 3)), 404);
-    EXPECT_EQ(getStatus(talkCountQuery(2, 0)), 404);
-    EXPECT_EQ(postStatus(paths::kTalkSelect, talkBody(2, 0, 1)), 404);
-    EXPECT_EQ(postStatus(paths::kTalkSelectSecond, "number=1"), 404);
-    EXPECT_EQ(getStatus("/pomuta/no_such_page.php"), 404);
-    EXPECT_EQ(getStatus("/"), 404);
-}
-
-TEST_F(ServicesContentTest, NoRequestReachesAFileOutsideTheContentFolder) {
-    struct Case {
-        bool post;
-        std::string target;
-        std::string body;
-    };
-    const std::string select = paths::kTalkSelect;
-    const std::vector<Case> cases = {
-        {true, select, "chara_type=1&weather_type=0&number=../../../secret"},
-        {true, select, "chara_type=1&weather_type=0&number=..%2F..%2F..%2Fsecret"},
-        {true, select, "chara_type=1/../..&weather_type=0&number=1"},
-        {true, select, "chara_type=..&weather_type=..&number=1"},
-        {true, select, "chara_type=1&weather_type=0%2F..%2F..%2F..&number=1"},
-        {true, select, "chara_type=1&weather_type=0&number=1%00"},
-        {true, paths::kTalkSelectSecond, "number=../../secret"},
-        {true, paths::kTalkSelectSecond, "number=%2E%2E%2F1"},
-        {false, std::string(paths::kTalkCount) + "?chara_type=..&weather_type=..", ""},
-        {false, "/pomuta/../secret.json", ""},
-        {false, "/pomuta/talk/..%2F..%2F..%2Fsecret.json", ""},
-        {false, "/talk/1/0/1.json", ""},
-        {false, "/../secret.json", ""},
-        {false, "/secret.json", ""},
-        {false, "/1.json", ""},
-    };
-    std::string served;
-    ASSERT_EQ(postStatus(select, talkBody(1, 0, 1), &served), 200);
-    ASSERT_NE(served.find("FIRSTDOC"), std::string::npos) << "the marker is what a leak shows";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.target + " [" + c.body + "]");
-        std::string body;
-        const int status =
-            c.post ? postStatus(c.target, c.body, &body) : getStatus(c.target, &body);
-        EXPECT_TRUE(status == 400 || status == 404) << status;
-        EXPECT_EQ(body.find("SECRET"), std::string::npos);
-        EXPECT_EQ(body.find("FIRSTDOC"), std::string::npos);
-    }
+    EXPECT_EQ(reply->get_header_value("Allow"), "GET, HEAD, POST");
 }
 
 TEST_F(ServicesTest, FailSwitchAnswers500UntilThePathIsOkAgain) {

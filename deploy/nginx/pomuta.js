@@ -1,0 +1,287 @@
+// The content server's five paths, answered from the content folder (the server's `root`).
+//
+// The replies match pomuta-services byte for byte, error texts included, so one contract table
+// tests both. The folder is read on every request: a deploy that replaces files is served at once,
+// with nothing to reload. No text from a request ever becomes part of a path: files are named by
+// the whole numbers that the checks below let through.
+//
+//   talk/<look>/<weather>/<number>.json   look 1-5, weather 0-5 or 99
+//   wanko/<number>.json                   the second talk source
+//   config.json                           the configuration document
+import fs from 'fs';
+
+// nginx adds "; charset=utf-8" (charset_types); gzip_types matches the bare type.
+const TEXT = 'text/plain';
+const JSON_TYPE = 'application/json';
+const MAX_DOCUMENT_NUMBER = 999;
+const GENERIC_WEATHER = 99;
+const MAX_WEATHER_KIND = 5;
+const WEATHER_KIND_TEXT = 'weather_type must be given once, 0 to 5 or 99';
+
+function reply(r, status, type, body, cache) {
+    r.headersOut['Content-Type'] = type;
+    if (cache)
+        r.headersOut['Cache-Control'] = cache;
+    r.return(status, body);
+}
+
+// Error replies change with the content or the request, so no cache keeps them.
+function text(r, status, body) {
+    reply(r, status, TEXT, body, status >= 400 ? 'no-store' : undefined);
+}
+
+function badRequest(r, why) {
+    text(r, 400, 'bad request: ' + why);
+}
+
+function notFound(r, what) {
+    text(r, 404, 'not found: ' + what);
+}
+
+function methodNotAllowed(r, allow) {
+    r.headersOut['Allow'] = allow;
+    text(r, 405, 'method not allowed');
+}
+
+function hexValue(c) {
+    if (c >= 0x30 && c <= 0x39)
+        return c - 0x30;
+    if (c >= 0x61 && c <= 0x66)
+        return c - 0x61 + 10;
+    if (c >= 0x41 && c <= 0x46)
+        return c - 0x41 + 10;
+    return -1;
+}
+
+// The bytes of one percent-encoded part ('+' for a blank) as a string of byte values, or null
+// for a bad escape. Bytes rather than UTF-8 text, so that no input can make decoding throw.
+function percentDecode(bytes, start, end) {
+    let out = '';
+    for (let i = start; i < end; ++i) {
+        const c = bytes[i];
+        if (c === 0x2b) {
+            out += ' ';
+        } else if (c === 0x25) {
+            if (i + 2 >= end)
+                return null;
+            const hi = hexValue(bytes[i + 1]);
+            const lo = hexValue(bytes[i + 2]);
+            if (hi < 0 || lo < 0)
+                return null;
+            out += String.fromCharCode(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += String.fromCharCode(c);
+        }
+    }
+    return out;
+}
+
+// Appends the fields of "a=1&b=2" to `fields`; false, with nothing added, when a part is not
+// well formed.
+function addForm(fields, bytes) {
+    const parsed = [];
+    let start = 0;
+    while (start <= bytes.length) {
+        let end = bytes.indexOf(0x26, start);
+        if (end < 0)
+            end = bytes.length;
+        if (end > start) {
+            let eq = bytes.indexOf(0x3d, start);
+            if (eq < 0 || eq > end)
+                eq = end;
+            const key = percentDecode(bytes, start, eq);
+            const value = percentDecode(bytes, Math.min(eq + 1, end), end);
+            if (key === null || value === null)
+                return false;
+            parsed.push([key, value]);
+        }
+        start = end + 1;
+    }
+    for (let i = 0; i < parsed.length; ++i) fields.push(parsed[i]);
+    return true;
+}
+
+// The query's parameters and, for a POST, the form body's; `readable` is false when either is
+// not well formed.
+function requestFields(r) {
+    const fields = [];
+    let readable = true;
+    const query = r.rawVariables.args;
+    if (query !== undefined && query.length > 0)
+        readable = addForm(fields, query);
+    if (r.method === 'POST') {
+        const body = r.requestBuffer;
+        if (body !== undefined && body.length > 0)
+            readable = addForm(fields, body) && readable;
+    }
+    return {fields: fields, readable: readable};
+}
+
+// The value of a key given exactly once: a repeated key leaves it open which one was meant.
+function single(fields, key) {
+    let found = null;
+    for (let i = 0; i < fields.length; ++i) {
+        if (fields[i][0] !== key)
+            continue;
+        if (found !== null)
+            return null;
+        found = fields[i][1];
+    }
+    return found;
+}
+
+// A decimal integer of digits only (no sign, blank or fraction) within [min, max].
+function boundedInt(text, min, max) {
+    if (text === null || text.length === 0 || text.length > 9)
+        return null;
+    for (let i = 0; i < text.length; ++i) {
+        const c = text.charCodeAt(i);
+        if (c < 0x30 || c > 0x39)
+            return null;
+    }
+    const value = Number(text);
+    return value >= min && value <= max ? value : null;
+}
+
+function intField(request, key, min, max) {
+    return boundedInt(single(request.fields, key), min, max);
+}
+
+function rangeText(key, min, max) {
+    return key + ' must be given once, a whole number from ' + min + ' to ' + max;
+}
+
+function weatherKindField(request) {
+    const kind = intField(request, 'weather_type', 0, GENERIC_WEATHER);
+    if (kind === null || (kind > MAX_WEATHER_KIND && kind !== GENERIC_WEATHER))
+        return null;
+    return kind;
+}
+
+function contentPath(r, relative) {
+    return r.variables.document_root + '/' + relative;
+}
+
+// The regular files of a content folder, as an object whose keys are their names; empty when the
+// folder is not there. The listing tells a file from a folder without a stat of each: njs builds
+// a whole Stats object (four dates among it) per stat, which costs more than the rest of a
+// request. Links, and entries of file systems that do not tell, are followed with a stat.
+function regularFiles(folder) {
+    const files = {};
+    let entries;
+    try {
+        entries = fs.readdirSync(folder, {withFileTypes: true});
+    } catch (e) {
+        return files;
+    }
+    for (let i = 0; i < entries.length; ++i) {
+        const entry = entries[i];
+        if (entry.isFile()) {
+            files[entry.name] = true;
+        } else if (!entry.isDirectory() && isFile(folder + '/' + entry.name)) {
+            files[entry.name] = true;
+        }
+    }
+    return files;
+}
+
+function isFile(path) {
+    try {
+        return fs.statSync(path).isFile();
+    } catch (e) {
+        return false;
+    }
+}
+
+// Serves `name` of the content folder `folder` (relative to the root), or 404 when it is not a
+// regular file there: a folder, or anything that could block a read (a pipe), is never opened.
+function serveDocument(r, folder, name, what) {
+    const path = contentPath(r, folder);
+    if (regularFiles(path)[name] !== true)
+        return notFound(r, what);
+    let document;
+    try {
+        document = fs.readFileSync(path + '/' + name);
+    } catch (e) {
+        return notFound(r, what);
+    }
+    reply(r, 200, JSON_TYPE, document);
+}
+
+function talkFolder(look, weather) {
+    return 'talk/' + look + '/' + weather;
+}
+
+function date(r) {
+    // "YYYY-MM-DD HH:MM:SS" in UTC. A cached date would report a server that is down as up.
+    const now = new Date().toISOString();
+    reply(r, 200, TEXT, now.slice(0, 10) + ' ' + now.slice(11, 19), 'no-store');
+}
+
+function config(r) {
+    serveDocument(r, '.', 'config.json', 'configuration document');
+}
+
+function talkCount(r, request) {
+    const look = intField(request, 'chara_type', 1, 5);
+    if (look === null)
+        return badRequest(r, rangeText('chara_type', 1, 5));
+    const weather = weatherKindField(request);
+    if (weather === null)
+        return badRequest(r, WEATHER_KIND_TEXT);
+    // The numbers of one look and weather run from 1; the first missing one ends them.
+    const files = regularFiles(contentPath(r, talkFolder(look, weather)));
+    let count = 0;
+    while (count < MAX_DOCUMENT_NUMBER && files[(count + 1) + '.json'] === true)
+        ++count;
+    if (count === 0)
+        return notFound(r, 'no talk documents for this look and weather');
+    // The count changes only when content is deployed; a shared cache may keep it a while.
+    reply(r, 200, TEXT, String(count), 'public, max-age=300');
+}
+
+function talkSelect(r, request) {
+    const look = intField(request, 'chara_type', 1, 5);
+    if (look === null)
+        return badRequest(r, rangeText('chara_type', 1, 5));
+    const weather = weatherKindField(request);
+    if (weather === null)
+        return badRequest(r, WEATHER_KIND_TEXT);
+    const number = intField(request, 'number', 1, MAX_DOCUMENT_NUMBER);
+    if (number === null)
+        return badRequest(r, rangeText('number', 1, MAX_DOCUMENT_NUMBER));
+    serveDocument(r, talkFolder(look, weather), number + '.json', 'talk document');
+}
+
+function talkSelectSecond(r, request) {
+    const number = intField(request, 'number', 1, MAX_DOCUMENT_NUMBER);
+    if (number === null)
+        return badRequest(r, rangeText('number', 1, MAX_DOCUMENT_NUMBER));
+    serveDocument(r, 'wanko', number + '.json', 'talk document');
+}
+
+const ROUTES = {
+    '/pomuta/date.php': {methods: ['GET', 'HEAD'], answer: date, fields: false},
+    '/pomuta/config_android_v106.php': {methods: ['POST'], answer: config, fields: false},
+    '/pomuta/talk/talk_max.php': {methods: ['GET', 'HEAD'], answer: talkCount, fields: true},
+    '/pomuta/talk/talk_file_select.php': {methods: ['POST'], answer: talkSelect, fields: true},
+    '/pomuta/talk/talk_file_select2.php':
+        {methods: ['POST'], answer: talkSelectSecond, fields: true},
+};
+
+function handle(r) {
+    const route = ROUTES.hasOwnProperty(r.uri) ? ROUTES[r.uri] : undefined;
+    if (route === undefined)
+        return notFound(r, 'no such path');
+    if (route.methods.indexOf(r.method) < 0)
+        return methodNotAllowed(r, route.methods.join(', '));
+    if (!route.fields)
+        return route.answer(r);
+    const request = requestFields(r);
+    if (!request.readable)
+        return badRequest(r, 'malformed parameters');
+    route.answer(r, request);
+}
+
+export default {handle: handle};

@@ -1,0 +1,404 @@
+// What only the production server on nginx promises beyond the shared contract (which
+// tests/platform/services/contract_test.cpp checks against both servers): compression, limits,
+// its access log, slow clients, and how deploy/nginx/serve starts and stops it.
+#include <arpa/inet.h>
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../../platform/services/content_server_fixture.h"
+#include "engine/testing.h"
+#include "services/paths.h"
+#include "services/server.h"
+
+namespace {
+namespace fs = std::filesystem;
+namespace paths = services::paths;
+using services::testing::Answer;
+using services::testing::Exchange;
+using services::testing::fetch;
+using services::testing::NginxServer;
+using services::testing::readWholeFile;
+
+const fs::path kContent = services::Server::defaultContentFolder();
+const Exchange kTalk{"POST", paths::kTalkSelect, "chara_type=1&weather_type=0&number=1", {}};
+const Exchange kCount{
+    "GET", std::string(paths::kTalkCount) + "?chara_type=1&weather_type=0", std::nullopt, {}};
+const Exchange kDate{"GET", paths::kDate, std::nullopt, {}};
+
+// A plain socket to the server, for clients that curl would not be: slow, broken or silent.
+class RawClient {
+  public:
+    explicit RawClient(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd_ >= 0 &&
+            ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RawClient() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool connected() const { return fd_ >= 0; }
+    bool send(const std::string& bytes) {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+    // What the server sends within `timeoutMs`, until it closes the connection or pauses.
+    std::string receive(int timeoutMs) {
+        std::string text;
+        char buffer[4096];
+        pollfd wait{fd_, POLLIN, 0};
+        int waitMs = timeoutMs;
+        while (::poll(&wait, 1, waitMs) > 0) {
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                closedByServer_ = true;
+                break;
+            }
+            text.append(buffer, static_cast<size_t>(n));
+            waitMs = 50;
+        }
+        return text;
+    }
+    // True once the server has closed (or reset) the connection; whatever it sent is dropped.
+    bool closedByServer() {
+        char buffer[4096];
+        while (!closedByServer_) {
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            closedByServer_ = true;
+        }
+        return closedByServer_;
+    }
+
+  private:
+    int fd_ = -1;
+    bool closedByServer_ = false;
+};
+
+class NginxTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(nginx_.start()) << nginx_.error(); }
+
+    NginxServer nginx_{kContent};
+};
+
+TEST_F(NginxTest, JsonIsCompressedForClientsThatAskAndTextIsNot) {
+    const std::string document = readWholeFile(kContent / "talk/1/0/1.json");
+    const Answer plain = fetch(nginx_.baseUrl(), kTalk, false);
+    EXPECT_EQ(plain.contentEncoding, "");
+    EXPECT_EQ(plain.body, document);
+
+    Exchange asking = kTalk;
+    asking.headers = {"Accept-Encoding: gzip"};
+    const Answer compressed = fetch(nginx_.baseUrl(), asking, false);
+    EXPECT_EQ(compressed.contentEncoding, "gzip");
+    ASSERT_GE(compressed.body.size(), 2u);
+    EXPECT_EQ(compressed.body.substr(0, 2), "\x1f\x8b");
+    EXPECT_EQ(fetch(nginx_.baseUrl(), kTalk, true).body, document) << "and decodes to the file";
+
+    const Exchange config{"POST", paths::kConfig, "", {"Accept-Encoding: gzip"}};
+    const Answer configuration = fetch(nginx_.baseUrl(), config, false);
+    EXPECT_EQ(configuration.contentEncoding, "gzip");
+    EXPECT_LT(configuration.body.size(), readWholeFile(kContent / "config.json").size());
+
+    Exchange count = kCount;
+    count.headers = {"Accept-Encoding: gzip"};
+    EXPECT_EQ(fetch(nginx_.baseUrl(), count, false).contentEncoding, "");
+}
+
+TEST_F(NginxTest, OnlyTheTalkCountMayBeKeptByASharedCache) {
+    EXPECT_EQ(fetch(nginx_.baseUrl(), kCount).cacheControl, "public, max-age=300");
+    EXPECT_EQ(fetch(nginx_.baseUrl(), kDate).cacheControl, "no-store");
+    const Exchange badCount{
+        "GET", std::string(paths::kTalkCount) + "?chara_type=9", std::nullopt, {}};
+    EXPECT_EQ(fetch(nginx_.baseUrl(), badCount).cacheControl, "no-store");
+    const Exchange missing{"GET", "/nothing", std::nullopt, {}};
+    EXPECT_EQ(fetch(nginx_.baseUrl(), missing).cacheControl, "no-store");
+}
+
+TEST_F(NginxTest, OversizedOrBrokenRequestsAreRefusedInPlainText) {
+    struct Case {
+        Exchange exchange;
+        long status;
+        std::string body;
+    };
+    const std::string second = paths::kTalkSelectSecond;
+    const std::vector<Case> cases = {
+        {{"POST", second, "number=1&pad=" + std::string(17 * 1024, 'a'), {}},
+         413,
+         "request body too large"},
+        {{"GET", std::string(paths::kDate) + "?" + std::string(9000, 'a'), std::nullopt, {}},
+         414,
+         "request URI too long"},
+        {{"GET", paths::kDate, std::nullopt, {"X-Padding: " + std::string(9000, 'a')}},
+         400,
+         "bad request: header too large"},
+        {{"GET", "/.pomuta-error/500", std::nullopt, {}}, 404, "not found: no such path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exchange.method + " " + c.exchange.target.substr(0, 60));
+        const Answer answer = fetch(nginx_.baseUrl(), c.exchange);
+        ASSERT_TRUE(answer.ok) << answer.error;
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_EQ(answer.contentType, "text/plain; charset=utf-8");
+        EXPECT_EQ(answer.body, c.body);
+    }
+
+    RawClient garbage(nginx_.port());
+    ASSERT_TRUE(garbage.connected());
+    ASSERT_TRUE(garbage.send("NOT HTTP AT ALL\r\n\r\n"));
+    const std::string reply = garbage.receive(3000);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 400", 0), 0u) << reply;
+    EXPECT_NE(reply.find("Content-Type: text/plain; charset=utf-8"), std::string::npos) << reply;
+}
+
+TEST_F(NginxTest, EveryRequestLeavesOneAccessLogLine) {
+    fetch(nginx_.baseUrl(), kDate);
+    fetch(nginx_.baseUrl(), kCount);
+    fetch(nginx_.baseUrl(), kTalk);
+    fetch(nginx_.baseUrl(), {"PUT", paths::kDate, std::nullopt, {}});
+    fetch(nginx_.baseUrl(), {"POST", paths::kTalkSelectSecond, std::string(20000, 'a'), {}});
+    {
+        RawClient garbage(nginx_.port());
+        garbage.send("NOT HTTP\r\n\r\n");
+        garbage.receive(3000);
+    }
+    ASSERT_EQ(nginx_.stop(), 0);
+    const auto lines = nginx_.accessLog();
+    ASSERT_EQ(lines.size(), 6u);
+    const std::vector<std::string> expected = {
+        "\"GET /pomuta/date.php HTTP/1.1\" 200 ",
+        "\"GET /pomuta/talk/talk_max.php?chara_type=1&weather_type=0 HTTP/1.1\" 200 ",
+        "\"POST /pomuta/talk/talk_file_select.php HTTP/1.1\" 200 ",
+        "\"PUT /pomuta/date.php HTTP/1.1\" 405 ",
+        "\"POST /pomuta/talk/talk_file_select2.php HTTP/1.1\" 413 ",
+        "\"NOT HTTP\" 400 ",
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].rfind("127.0.0.1 [", 0), 0u) << lines[i];
+        EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i];
+    }
+}
+
+TEST_F(NginxTest, SlowAndIdleClientsNeitherStarveOthersNorKeepTheirSlotForever) {
+    // Far more than pomuta-services' fixed pool of threads: requests that never finish, bodies that
+    // never arrive, and kept-alive connections that say nothing more.
+    std::vector<std::unique_ptr<RawClient>> slow;
+    for (int i = 0; i < 150; ++i) {
+        auto& client = slow.emplace_back(std::make_unique<RawClient>(nginx_.port()));
+        ASSERT_TRUE(client->connected());
+        if (i % 3 == 0) {
+            client->send("GET /pomuta/date.php HTTP/1.1\r\nHost: x\r\n");
+        } else if (i % 3 == 1) {
+            client->send(std::string("POST ") + paths::kTalkSelectSecond +
+                         " HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nnumber=1");
+        } else {
+            client->send("GET /pomuta/date.php HTTP/1.1\r\nHost: x\r\n\r\n");
+            EXPECT_NE(client->receive(3000).find("200 OK"), std::string::npos);
+        }
+    }
+    // One worker serves all of them and everyone else as well.
+    for (int i = 0; i < 30; ++i) {
+        const Answer answer = fetch(nginx_.baseUrl(), i % 2 ? kTalk : kCount);
+        ASSERT_TRUE(answer.ok) << answer.error;
+        EXPECT_EQ(answer.status, 200);
+    }
+    // A slow client is cut off once the header or body timeout (10 s) has passed; the idle ones
+    // keep their connection for the kept-alive time (75 s).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+    auto allSlowClosed = [&] {
+        for (size_t i = 0; i < slow.size(); ++i)
+            if (i % 3 != 2 && !slow[i]->closedByServer())
+                return false;
+        return true;
+    };
+    while (!allSlowClosed() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(allSlowClosed());
+    EXPECT_FALSE(slow[2]->closedByServer());
+}
+
+TEST(NginxContentTest, ContentDeployedWhileRunningIsServedAtOnce) {
+    engine::testing::TempDirectory dir("pomuta-nginx-content");
+    const fs::path content = fs::path(dir.path()) / "content";
+    const fs::path talk = content / "talk" / "1" / "0";
+    fs::create_directories(talk);
+    std::ofstream(talk / "1.json") << "{\"talk\":[[1,\"one\",0],[9,\"\",0]]}";
+    NginxServer nginx(content);
+    ASSERT_TRUE(nginx.start()) << nginx.error();
+    EXPECT_EQ(fetch(nginx.baseUrl(), kCount).body, "1");
+
+    std::ofstream(talk / "2.json") << "{\"talk\":[[1,\"two\",0],[9,\"\",0]]}";
+    EXPECT_EQ(fetch(nginx.baseUrl(), kCount).body, "2");
+    const Exchange second{"POST", paths::kTalkSelect, "chara_type=1&weather_type=0&number=2", {}};
+    EXPECT_EQ(fetch(nginx.baseUrl(), second).body, "{\"talk\":[[1,\"two\",0],[9,\"\",0]]}");
+}
+
+// serve writes nothing but its working directory: the configuration, logs and nginx's temporary
+// folders; the pid file is gone once it has stopped.
+void expectOnlyItsOwnFiles(const fs::path& work) {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(work))
+        found.insert(entry.path().filename().string());
+    EXPECT_EQ(found, (std::set<std::string>{"access.log", "error.log", "nginx.conf", "temp"}));
+}
+
+TEST(NginxServeTest, StopsCleanlyOnTermAndOnQuit) {
+    for (const int signal : {SIGTERM, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(signal);
+        NginxServer nginx(kContent, 2);
+        ASSERT_TRUE(nginx.start()) << nginx.error();
+        EXPECT_EQ(fetch(nginx.baseUrl(), kDate).status, 200);
+        EXPECT_EQ(nginx.stop(signal), 0);
+        EXPECT_FALSE(fetch(nginx.baseUrl(), kDate).ok) << "nothing listens any more";
+        expectOnlyItsOwnFiles(nginx.workDir());
+        EXPECT_EQ(readWholeFile(nginx.workDir() / "error.log").find("[emerg]"), std::string::npos);
+    }
+}
+
+TEST(NginxServeTest, APortInUseIsReportedAndExitsWithOne) {
+    NginxServer first(kContent);
+    ASSERT_TRUE(first.start()) << first.error();
+    engine::testing::TempDirectory dir("pomuta-nginx-busy");
+    const std::string command = services::testing::nginxServeScript().string() + " --port " +
+                                std::to_string(first.port()) + " --content " + kContent.string() +
+                                " --dir " + dir.path() + "/work >" + dir.path() + "/out 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(readWholeFile(fs::path(dir.path()) / "out").find("Address already in use"),
+              std::string::npos);
+}
+
+TEST(NginxServeTest, ASecondServerInTheSameDirectoryIsRefused) {
+    NginxServer first(kContent);
+    ASSERT_TRUE(first.start()) << first.error();
+    const std::string out = first.baseDir() + "/second.out";
+    const std::string command = services::testing::nginxServeScript().string() + " --port " +
+                                std::to_string(services::testing::freeLoopbackPort()) +
+                                " --content " + kContent.string() + " --dir " +
+                                first.workDir().string() + " >" + out + " 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(readWholeFile(out).find("already runs"), std::string::npos) << readWholeFile(out);
+    EXPECT_EQ(fetch(first.baseUrl(), kDate).status, 200) << "the first one is left alone";
+    EXPECT_EQ(first.stop(), 0);
+}
+
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        // The parent's pid is the fourth field, after a name in parentheses.
+        const std::string stat = readWholeFile(entry.path() / "stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        pid_t ppid = 0;
+        fields >> state >> ppid;
+        if (ppid == parent)
+            children.push_back(std::stoi(name));
+    }
+    return children;
+}
+
+uid_t uidOf(pid_t pid) {
+    std::istringstream status(readWholeFile("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Uid:", 0) == 0)
+            return static_cast<uid_t>(std::stoul(line.substr(4)));
+    return static_cast<uid_t>(-1);
+}
+
+const passwd* nobody() {
+    return ::getpwnam("nobody");
+}
+
+TEST(NginxServeTest, AsRootTheWorkersRunAsTheOwnerOfTheContent) {
+    // Not 'nobody': that is where nginx's workers would end up without being told.
+    const passwd* owner = ::getpwnam("www-data");
+    if (::geteuid() != 0 || !owner)
+        GTEST_SKIP() << "needs root and a user 'www-data'";
+    const uid_t ownerUid = owner->pw_uid;
+    const gid_t ownerGid = owner->pw_gid;
+    engine::testing::TempDirectory dir("pomuta-nginx-owner");
+    const fs::path content = fs::path(dir.path()) / "content";
+    fs::create_directories(content / "talk" / "1" / "0");
+    std::ofstream(content / "talk" / "1" / "0" / "1.json") << "{\"talk\":[[9,\"\",0]]}";
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec);
+    for (const auto& entry : fs::recursive_directory_iterator(content))
+        ASSERT_EQ(::chown(entry.path().c_str(), ownerUid, ownerGid), 0);
+    ASSERT_EQ(::chown(content.c_str(), ownerUid, ownerGid), 0);
+    fs::permissions(content, fs::perms::owner_all);  // its owner's alone
+
+    NginxServer nginx(content, 2);
+    ASSERT_TRUE(nginx.start()) << nginx.error();
+    EXPECT_EQ(fetch(nginx.baseUrl(), kCount).body, "1");
+    const auto workers = childrenOf(nginx.pid());
+    ASSERT_EQ(workers.size(), 2u);
+    for (pid_t worker : workers) EXPECT_EQ(uidOf(worker), ownerUid);
+    EXPECT_EQ(uidOf(nginx.pid()), 0u) << "the master keeps root to open the logs";
+    EXPECT_EQ(nginx.stop(), 0);
+}
+
+TEST(NginxServeTest, RunsAsAnOrdinaryUser) {
+    // Run by root (as in CI), the server is started as 'nobody', which may write its working
+    // directory and nothing else of ours.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_TRUE(nobody());
+    }
+    const std::vector<std::string> asNobody = {"setpriv", "--reuid=nobody", "--regid=nogroup",
+                                               "--clear-groups", "--"};
+    NginxServer nginx(kContent, 1, root ? asNobody : std::vector<std::string>{});
+    if (root) {
+        fs::permissions(nginx.baseDir(), fs::perms::owner_all | fs::perms::others_exec);
+        fs::create_directories(nginx.workDir());
+        ASSERT_EQ(::chown(nginx.workDir().c_str(), nobody()->pw_uid, nobody()->pw_gid), 0);
+    }
+    ASSERT_TRUE(nginx.start()) << nginx.error();
+    if (root) {
+        EXPECT_EQ(uidOf(nginx.pid()), nobody()->pw_uid);
+    }
+    EXPECT_EQ(fetch(nginx.baseUrl(), kCount).status, 200);
+    EXPECT_EQ(fetch(nginx.baseUrl(), kTalk).status, 200);
+    EXPECT_EQ(nginx.stop(), 0);
+    expectOnlyItsOwnFiles(nginx.workDir());
+}
+
+}  // namespace

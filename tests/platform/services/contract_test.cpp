@@ -1,0 +1,426 @@
+// The content server's contract as one table of requests, each sent to both servers that serve
+// it: pomuta-services (the stand-in the tests and the embedded default use) and nginx
+// (deploy/nginx, what a maker runs in production). Every row states the reply it must get, and
+// the two replies must be the same, so neither server can drift from the other.
+//
+// The switches only a test server has (fail, raw, delay, talk count...) are tested in
+// services_test.cpp.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "content_server_fixture.h"
+#include "engine/testing.h"
+#include "services/paths.h"
+#include "services/server.h"
+
+namespace {
+namespace fs = std::filesystem;
+namespace paths = services::paths;
+using services::testing::Answer;
+using services::testing::Exchange;
+using services::testing::fetch;
+using services::testing::NginxServer;
+using services::testing::readWholeFile;
+
+constexpr const char* kText = "text/plain; charset=utf-8";
+constexpr const char* kJson = "application/json; charset=utf-8";
+constexpr int kWeatherKinds[] = {0, 1, 2, 3, 4, 5, 99};
+
+const std::string kBadLook =
+    "bad request: chara_type must be given once, a whole number from 1 to 5";
+const std::string kBadWeather = "bad request: weather_type must be given once, 0 to 5 or 99";
+const std::string kBadNumber =
+    "bad request: number must be given once, a whole number from 1 to 999";
+const std::string kMalformed = "bad request: malformed parameters";
+const std::string kNoSuchPath = "not found: no such path";
+const std::string kNoTalk = "not found: talk document";
+const std::string kNoTalks = "not found: no talk documents for this look and weather";
+const std::string kNoConfig = "not found: configuration document";
+
+struct Outcome {
+    enum class Body { Text, File, Date };
+    int status;
+    Body kind;
+    std::string expected;  // the text, or the file's path in the content folder
+    std::string contentType;
+    std::string allow;
+};
+
+struct Row {
+    Exchange exchange;
+    Outcome outcome;
+};
+
+Exchange get(std::string target) {
+    return {"GET", std::move(target), std::nullopt, {}};
+}
+Exchange head(std::string target) {
+    return {"HEAD", std::move(target), std::nullopt, {}};
+}
+Exchange post(std::string target, std::string body) {
+    return {"POST", std::move(target), std::move(body), {}};
+}
+Exchange postWithoutBody(std::string target) {
+    return {"POST", std::move(target), std::nullopt, {}};
+}
+Exchange send(std::string method, std::string target) {
+    return {std::move(method), std::move(target), std::nullopt, {}};
+}
+
+Outcome text(int status, std::string body) {
+    return {status, Outcome::Body::Text, std::move(body), kText, {}};
+}
+Outcome file(std::string path) {
+    return {200, Outcome::Body::File, std::move(path), kJson, {}};
+}
+Outcome date() {
+    return {200, Outcome::Body::Date, {}, kText, {}};
+}
+Outcome notAllowed(std::string allow) {
+    return {405, Outcome::Body::Text, "method not allowed", kText, std::move(allow)};
+}
+// A HEAD reply: the headers of the GET, no body.
+Outcome headersOnly(Outcome outcome) {
+    outcome.kind = Outcome::Body::Text;
+    outcome.expected.clear();
+    return outcome;
+}
+
+std::string countTarget(const std::string& query) {
+    return std::string(paths::kTalkCount) + "?" + query;
+}
+std::string countTarget(int look, int weather) {
+    return countTarget("chara_type=" + std::to_string(look) +
+                       "&weather_type=" + std::to_string(weather));
+}
+std::string talkBody(int look, int weather, int number) {
+    return "chara_type=" + std::to_string(look) + "&weather_type=" + std::to_string(weather) +
+           "&number=" + std::to_string(number);
+}
+std::string talkFile(int look, int weather, int number) {
+    return "talk/" + std::to_string(look) + "/" + std::to_string(weather) + "/" +
+           std::to_string(number) + ".json";
+}
+std::string secondFile(int number) {
+    return "wanko/" + std::to_string(number) + ".json";
+}
+
+// Counted here from the folder itself: 1, 2, ... up to the first number without a file.
+int documentsIn(const fs::path& content, const std::function<std::string(int)>& name) {
+    int count = 0;
+    while (fs::is_regular_file(content / name(count + 1))) ++count;
+    return count;
+}
+
+std::string describe(const Exchange& e) {
+    std::string text = e.method + " " + e.target;
+    if (e.body)
+        text += " [" + *e.body + "]";
+    else if (e.method == "POST")
+        text += " (no body)";
+    return text;
+}
+
+// "YYYY-MM-DD HH:MM:SS" in UTC, within a few seconds of now.
+bool isServerDateNow(const std::string& body) {
+    if (!std::regex_match(body, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
+        return false;
+    std::tm utc{};
+    if (!strptime(body.c_str(), "%Y-%m-%d %H:%M:%S", &utc))
+        return false;
+    const std::time_t served = timegm(&utc);
+    return std::abs(std::difftime(std::time(nullptr), served)) <= 5;
+}
+
+void expectOutcome(const Answer& answer, const Outcome& outcome, const fs::path& content) {
+    ASSERT_TRUE(answer.ok) << answer.error;
+    EXPECT_EQ(answer.status, outcome.status);
+    EXPECT_EQ(answer.contentType, outcome.contentType);
+    EXPECT_EQ(answer.allow, outcome.allow);
+    switch (outcome.kind) {
+        case Outcome::Body::Text:
+            EXPECT_EQ(answer.body, outcome.expected);
+            break;
+        case Outcome::Body::File: {
+            const std::string expected = readWholeFile(content / outcome.expected);
+            ASSERT_FALSE(expected.empty()) << "the table names a file that is not there";
+            EXPECT_EQ(answer.body, expected);
+            break;
+        }
+        case Outcome::Body::Date:
+            EXPECT_TRUE(isServerDateNow(answer.body)) << answer.body;
+            break;
+    }
+}
+
+// Sends every row to both servers on `content` and checks both replies.
+void runTable(const fs::path& content, const std::vector<Row>& rows) {
+    services::Server::Options options;
+    options.content = content;
+    services::Server embedded(options);
+    embedded.setLogSink([](const std::string&) {});
+    ASSERT_TRUE(embedded.start());
+    NginxServer nginx(content);
+    ASSERT_TRUE(nginx.start()) << nginx.error();
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(describe(row.exchange));
+        const Answer ours = fetch(embedded.baseUrl(), row.exchange);
+        const Answer production = fetch(nginx.baseUrl(), row.exchange);
+        {
+            SCOPED_TRACE("pomuta-services");
+            expectOutcome(ours, row.outcome, content);
+        }
+        {
+            SCOPED_TRACE("nginx");
+            expectOutcome(production, row.outcome, content);
+        }
+        EXPECT_EQ(ours.status, production.status);
+        EXPECT_EQ(ours.contentType, production.contentType);
+        EXPECT_EQ(ours.allow, production.allow);
+        // The date is each server's own clock; both were checked against this one above.
+        if (row.outcome.kind != Outcome::Body::Date) {
+            EXPECT_EQ(ours.body, production.body);
+        }
+    }
+    EXPECT_EQ(nginx.stop(), 0) << "nginx stops cleanly on SIGTERM";
+}
+
+// Every document of the packaged content, and one past the last of each kind.
+std::vector<Row> packagedDocumentRows(const fs::path& content) {
+    std::vector<Row> rows;
+    for (int look = 1; look <= 5; ++look) {
+        for (int weather : kWeatherKinds) {
+            const int count =
+                documentsIn(content, [&](int n) { return talkFile(look, weather, n); });
+            rows.push_back({get(countTarget(look, weather)), text(200, std::to_string(count))});
+            for (int number = 1; number <= count; ++number)
+                rows.push_back({post(paths::kTalkSelect, talkBody(look, weather, number)),
+                                file(talkFile(look, weather, number))});
+            rows.push_back(
+                {post(paths::kTalkSelect, talkBody(look, weather, count + 1)), text(404, kNoTalk)});
+        }
+    }
+    const int second = documentsIn(content, secondFile);
+    for (int number = 1; number <= second; ++number)
+        rows.push_back({post(paths::kTalkSelectSecond, "number=" + std::to_string(number)),
+                        file(secondFile(number))});
+    rows.push_back({post(paths::kTalkSelectSecond, "number=" + std::to_string(second + 1)),
+                    text(404, kNoTalk)});
+    return rows;
+}
+
+std::vector<Row> packagedRequestRows(const fs::path& content) {
+    const std::string count =
+        std::to_string(documentsIn(content, [](int n) { return talkFile(1, 0, n); }));
+    const std::string select = paths::kTalkSelect;
+    const std::string second = paths::kTalkSelectSecond;
+    return {
+        // The date page answers GET and HEAD, whatever the query.
+        {get(paths::kDate), date()},
+        {get(std::string(paths::kDate) + "?x=%zz&y"), date()},
+        {head(paths::kDate), headersOnly(text(200, ""))},
+        {post(paths::kDate, ""), notAllowed("GET, HEAD")},
+        {send("PUT", paths::kDate), notAllowed("GET, HEAD")},
+        {send("DELETE", paths::kDate), notAllowed("GET, HEAD")},
+        {send("OPTIONS", paths::kDate), notAllowed("GET, HEAD")},
+
+        // The configuration: a POST, with an empty body, none at all, or one it ignores.
+        {post(paths::kConfig, ""), file("config.json")},
+        {postWithoutBody(paths::kConfig), file("config.json")},
+        {post(paths::kConfig, "x=%zz"), file("config.json")},
+        {get(paths::kConfig), notAllowed("POST")},
+        {head(paths::kConfig), headersOnly(notAllowed("POST"))},
+        {send("PATCH", paths::kConfig), notAllowed("POST")},
+
+        // The talk count: both parameters once, in range, decimal digits only.
+        {head(countTarget(1, 0)), headersOnly(text(200, ""))},
+        {post(countTarget(1, 0), ""), notAllowed("GET, HEAD")},
+        {get(paths::kTalkCount), text(400, kBadLook)},
+        {get(countTarget("weather_type=0")), text(400, kBadLook)},
+        {get(countTarget("chara_type=1")), text(400, kBadWeather)},
+        {get(countTarget("chara_type=abc&weather_type=0")), text(400, kBadLook)},
+        {get(countTarget("chara_type=0&weather_type=0")), text(400, kBadLook)},
+        {get(countTarget("chara_type=6&weather_type=0")), text(400, kBadLook)},
+        {get(countTarget("chara_type=-1&weather_type=0")), text(400, kBadLook)},
+        {get(countTarget("chara_type=%2B1&weather_type=0")), text(400, kBadLook)},
+        {get(countTarget("chara_type=+1&weather_type=0")), text(400, kBadLook)},
+        {get(countTarget("chara_type=1.0&weather_type=0")), text(400, kBadLook)},
+        {get(countTarget("chara_type=%201&weather_type=0")), text(400, kBadLook)},
+        {get(countTarget("chara_type=&weather_type=0")), text(400, kBadLook)},
+        {get(countTarget("chara_type&weather_type=0")), text(400, kBadLook)},
+        {get(countTarget("chara_type=99999999999&weather_type=0")), text(400, kBadLook)},
+        {get(countTarget("chara_type=0000000001&weather_type=0")), text(400, kBadLook)},
+        {get(countTarget("chara_type=1&chara_type=2&weather_type=0")), text(400, kBadLook)},
+        {get(countTarget("chara_type=1&chara_type=1&weather_type=0")), text(400, kBadLook)},
+        {get(countTarget("chara_type=1&weather_type=6")), text(400, kBadWeather)},
+        {get(countTarget("chara_type=1&weather_type=98")), text(400, kBadWeather)},
+        {get(countTarget("chara_type=1&weather_type=100")), text(400, kBadWeather)},
+        {get(countTarget("chara_type=1&weather_type=%zz")), text(400, kMalformed)},
+        {get(countTarget("chara_type=1&weather_type=0%")), text(400, kMalformed)},
+        {get(countTarget("chara_type=%E3%81%82&weather_type=0")), text(400, kBadLook)},
+        // Forms that name the same whole numbers are the same request.
+        {get(countTarget("chara_type=01&weather_type=00")), text(200, count)},
+        {get(countTarget("%63hara_type=1&weather_type=0")), text(200, count)},
+        {get(countTarget("&&chara_type=1&&weather_type=0&&")), text(200, count)},
+        {get(countTarget("weather_type=0&chara_type=1&other=%41")), text(200, count)},
+
+        // The talk documents: a form body, checked the same way; the query counts too.
+        {get(select), notAllowed("POST")},
+        {head(select), headersOnly(notAllowed("POST"))},
+        {postWithoutBody(select), text(400, kBadLook)},
+        {post(select, ""), text(400, kBadLook)},
+        {post(select, "chara_type=1&weather_type=0"), text(400, kBadNumber)},
+        {post(select, "chara_type=1&weather_type=0&number=0"), text(400, kBadNumber)},
+        {post(select, "chara_type=1&weather_type=0&number=1000"), text(400, kBadNumber)},
+        {post(select, "chara_type=1&weather_type=0&number=one"), text(400, kBadNumber)},
+        {post(select, "chara_type=1&weather_type=0&number=1;x=2"), text(400, kBadNumber)},
+        {post(select, "chara_type=9&weather_type=0&number=1"), text(400, kBadLook)},
+        {post(select, "chara_type=1&weather_type=7&number=1"), text(400, kBadWeather)},
+        {post(select, "chara_type=1&weather_type=0&number=1&number=2"), text(400, kBadNumber)},
+        {post(select, "chara_type=1&weather_type=0&number=1%"), text(400, kMalformed)},
+        {post(select, "chara_type=1&weather_type=0&number=\xE3\x81\x82"), text(400, kBadNumber)},
+        {post(select, "chara_type=1&weather_type=0&number=001"), file(talkFile(1, 0, 1))},
+        {post(select, "number=2&weather_type=99&chara_type=5"), file(talkFile(5, 99, 2))},
+        {post(select + "?chara_type=2&weather_type=3", "number=1"), file(talkFile(2, 3, 1))},
+        {post(select + "?number=1", "chara_type=1&weather_type=0&number=2"), text(400, kBadNumber)},
+        {post(select + "?number=%zz", "chara_type=1&weather_type=0&number=1"),
+         text(400, kMalformed)},
+
+        {get(second), notAllowed("POST")},
+        {post(second, ""), text(400, kBadNumber)},
+        {post(second, "number=0"), text(400, kBadNumber)},
+        {post(second, "number=-3"), text(400, kBadNumber)},
+        {post(second, "number=x1"), text(400, kBadNumber)},
+        {post(second, "%6Eumber=1"), file(secondFile(1))},
+
+        // Anything else is no page of ours.
+        {get("/"), text(404, kNoSuchPath)},
+        {get("/pomuta/no_such_page.php"), text(404, kNoSuchPath)},
+        {post("/pomuta/talk/", ""), text(404, kNoSuchPath)},
+        {get(std::string(paths::kTalkCount) + "/"), text(404, kNoSuchPath)},
+        {get("/pomuta/talk/TALK_MAX.PHP?chara_type=1&weather_type=0"), text(404, kNoSuchPath)},
+        {get("/config.json"), text(404, kNoSuchPath)},
+        {get("/talk/1/0/1.json"), text(404, kNoSuchPath)},
+    };
+}
+
+TEST(ContentServerContractTest, PackagedContentIsServedAlikeByBothServers) {
+    const fs::path content = services::Server::defaultContentFolder();
+    std::vector<Row> rows = packagedRequestRows(content);
+    for (Row& row : packagedDocumentRows(content)) rows.push_back(std::move(row));
+    runTable(content, rows);
+}
+
+// A folder with gaps and with files beside it that no request may reach.
+class SparseContent {
+  public:
+    SparseContent() : dir_("pomuta-contract") {
+        base_ = dir_.path();
+        content_ = base_ / "content";
+        write(base_ / "secret.json", "{\"talk\":[[1,\"SECRET\",0]]}");
+        write(base_ / "1.json", "{\"talk\":[[1,\"SECRET\",0]]}");
+        write(base_ / "talk" / "1" / "0" / "1.json", "{\"talk\":[[1,\"SECRET\",0]]}");
+        write(content_ / "talk" / "1" / "0" / "1.json",
+              "{\"talk\":[[1,\"FIRSTDOC\",0],[9,\"\",0]]}");
+        write(content_ / "talk" / "1" / "0" / "2.json", "{\"talk\":[[1,\"two\",0],[9,\"\",0]]}");
+        // After a gap: not counted, yet served when asked for by number.
+        write(content_ / "talk" / "1" / "0" / "4.json", "{\"talk\":[[1,\"four\",0],[9,\"\",0]]}");
+        // A folder where a document would be is no document.
+        fs::create_directories(content_ / "talk" / "1" / "0" / "5.json");
+        fs::create_directories(content_ / "talk" / "3" / "0" / "1.json");
+        // A link is followed; a pipe would block whoever reads it, so it is no document either.
+        fs::create_directories(content_ / "talk" / "2" / "1");
+        fs::create_symlink("../../1/0/2.json", content_ / "talk" / "2" / "1" / "1.json");
+        fs::create_directories(content_ / "talk" / "2" / "2");
+        ::mkfifo((content_ / "talk" / "2" / "2" / "1.json").c_str(), 0644);
+    }
+
+    const fs::path& content() const { return content_; }
+
+  private:
+    static void write(const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+
+    engine::testing::TempDirectory dir_;
+    fs::path base_;
+    fs::path content_;
+};
+
+TEST(ContentServerContractTest, MissingContentAnswers404AndNothingOutsideTheFolderIsReached) {
+    const SparseContent sparse;
+    const std::string select = paths::kTalkSelect;
+    const std::string second = paths::kTalkSelectSecond;
+    const std::vector<Row> rows = {
+        {post(paths::kConfig, ""), text(404, kNoConfig)},
+        {get(countTarget(1, 0)), text(200, "2")},
+        {post(select, talkBody(1, 0, 1)), file(talkFile(1, 0, 1))},
+        {post(select, talkBody(1, 0, 3)), text(404, kNoTalk)},
+        {post(select, talkBody(1, 0, 4)), file(talkFile(1, 0, 4))},
+        {post(select, talkBody(1, 0, 5)), text(404, kNoTalk)},
+        {get(countTarget(3, 0)), text(404, kNoTalks)},
+        {get(countTarget(2, 0)), text(404, kNoTalks)},
+        {post(select, talkBody(2, 0, 1)), text(404, kNoTalk)},
+        {get(countTarget(2, 1)), text(200, "1")},
+        {post(select, talkBody(2, 1, 1)), file(talkFile(1, 0, 2))},
+        {get(countTarget(2, 2)), text(404, kNoTalks)},
+        {post(select, talkBody(2, 2, 1)), text(404, kNoTalk)},
+        {post(second, "number=1"), text(404, kNoTalk)},
+
+        // Whatever the path or the parameters say, only files named by checked numbers are read.
+        {post(select, "chara_type=1&weather_type=0&number=../../../secret"), text(400, kBadNumber)},
+        {post(select, "chara_type=1&weather_type=0&number=..%2F..%2F..%2Fsecret"),
+         text(400, kBadNumber)},
+        {post(select, "chara_type=1/../..&weather_type=0&number=1"), text(400, kBadLook)},
+        {post(select, "chara_type=..&weather_type=..&number=1"), text(400, kBadLook)},
+        {post(select, "chara_type=1&weather_type=0%2F..%2F..%2F..&number=1"),
+         text(400, kBadWeather)},
+        {post(select, "chara_type=1&weather_type=0&number=1%00"), text(400, kBadNumber)},
+        {post(second, "number=../../secret"), text(400, kBadNumber)},
+        {post(second, "number=%2E%2E%2F1"), text(400, kBadNumber)},
+        {get(countTarget("chara_type=..&weather_type=..")), text(400, kBadLook)},
+        {get("/secret.json"), text(404, kNoSuchPath)},
+        {get("/1.json"), text(404, kNoSuchPath)},
+        {get("/talk/1/0/1.json"), text(404, kNoSuchPath)},
+        {get("/pomuta/talk/..%2Fsecret.json"), text(404, kNoSuchPath)},
+        {get("/pomuta/../secret.json"), text(404, kNoSuchPath)},
+    };
+    runTable(sparse.content(), rows);
+}
+
+// A path that climbs above the root is refused by both, below the contract: nginx's own URI
+// parser answers 400 before any handler runs, pomuta-services finds no such page (404).
+TEST(ContentServerContractTest, PathsAboveTheRootAreRefusedByBoth) {
+    const SparseContent sparse;
+    services::Server::Options options;
+    options.content = sparse.content();
+    services::Server embedded(options);
+    embedded.setLogSink([](const std::string&) {});
+    ASSERT_TRUE(embedded.start());
+    NginxServer nginx(sparse.content());
+    ASSERT_TRUE(nginx.start()) << nginx.error();
+    for (const std::string target :
+         {"/../secret.json", "/../1.json", "/pomuta/../../secret.json",
+          "/pomuta/talk/..%2F..%2F..%2Fsecret.json", "/%2E%2E/talk/1/0/1.json"}) {
+        for (const std::string& base : {embedded.baseUrl(), nginx.baseUrl()}) {
+            SCOPED_TRACE(base + target);
+            const Answer answer = fetch(base, get(target));
+            ASSERT_TRUE(answer.ok) << answer.error;
+            EXPECT_TRUE(answer.status == 400 || answer.status == 404) << answer.status;
+            EXPECT_EQ(answer.contentType, kText);
+            EXPECT_EQ(answer.body.find("SECRET"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
