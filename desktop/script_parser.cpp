@@ -139,9 +139,9 @@ class LineParser {
   public:
     LineParser(std::vector<Word> words, Command& cmd) : words_(std::move(words)), cmd_(cmd) {}
 
-    void parse() {
-        const std::string name = words_[0].text;
-        using Handler = void (LineParser::*)();
+    using Handler = void (LineParser::*)();
+    // Every command word with the member that parses its lines.
+    static const std::map<std::string, Handler, std::less<>>& commandTable() {
         static const std::map<std::string, Handler, std::less<>> handlers{
             {"tz", &LineParser::tz},
             {"now", &LineParser::now},
@@ -185,6 +185,12 @@ class LineParser {
             {"expect-layout", &LineParser::bare<Op::ExpectLayout>},
             {"expect-ended", &LineParser::bare<Op::ExpectEnded>},
         };
+        return handlers;
+    }
+
+    void parse() {
+        const std::string name = words_[0].text;
+        const auto& handlers = commandTable();
         auto it = handlers.find(name);
         if (it == handlers.end() || words_[0].quoted)
             throw Problem{"unknown command '" + name + "'"};
@@ -683,6 +689,12 @@ std::variant<std::vector<Word>, std::string> splitWords(std::string_view line) {
             return std::string("a closing quote followed by other characters");
         words.push_back(std::move(w));
     }
+    return words;
+}
+
+std::vector<std::string> commandWords() {
+    std::vector<std::string> words;
+    for (const auto& entry : LineParser::commandTable()) words.push_back(entry.first);
     return words;
 }
 

@@ -24,6 +24,10 @@ std::variant<std::vector<Word>, std::string> splitWords(std::string_view line);
 // "YYYY-MM-DD HH:MM[:SS]" (a date from 1970 on that exists in the calendar); nullopt otherwise.
 std::optional<LocalDateTime> parseLocalDateTime(std::string_view text);
 
+// Every word the parser takes as a line's command, in byte order (docs/scripting.md describes
+// each).
+std::vector<std::string> commandWords();
+
 // The whole script, checked before anything runs: every command with its arguments, and the
 // rules of order (`tz` and `frame` once and before `launch`, one `launch`, acting commands only
 // after it). The first problem found is the error.
