@@ -58,7 +58,13 @@ engine::Vec2 RefusalWindow::okButton() const {
     if (overlays_.buttons().empty())
         return {};
     const engine::Rect r = overlays_.buttons().front().rect;
-    return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+    const float x = r.origin.x + r.size.width / 2, y = r.origin.y + r.size.height / 2;
+    // The overlays lay out in frame pixels; a window smaller than the frame (a short screen)
+    // shows them scaled, and its mouse events are scaled back by the renderer.
+    int wx = static_cast<int>(x), wy = static_cast<int>(y);
+    if (renderer_)
+        SDL_RenderLogicalToWindow(renderer_, x, y, &wx, &wy);
+    return {static_cast<float>(wx), static_cast<float>(wy)};
 }
 
 bool RefusalWindow::step() {
