@@ -1,7 +1,7 @@
 // The two pre-work answers of the panel: a day off and a clock-in.
 #include "app/store_keys.h"
+#include "app/time_card.h"
 #include "engine/log.h"
-#include "engine/store.h"
 #include "mypage/my_page_scene.h"
 #include "mypage/weather_reply.h"
 
@@ -60,10 +60,7 @@ void MyPageScene::buttonRestYesCallback(engine::Ref*) {
     sePlay();
     isRecord = app::keys::kRecordDayOff;
     const Date day = currentWorkDay();
-    auto& store = engine::Store::shared();
-    store.setInt(app::keys::record(day.year, day.month0, day.day), app::keys::kRecordDayOff);
-    // Durable at once, like a clock-in: a crash must not lose a recorded day off.
-    store.flush();
+    app::TimeCard(day.year, day.month0, day.day).dayOff();
     if (engine::Label* label = dialogLabel1.get())
         label->setString("記録しました");
     if (engine::Label* label = dialogLabel3.get())
@@ -130,11 +127,7 @@ void MyPageScene::buttonAttendYesCallback(engine::Ref*) {
     if (engine::Menu* menu = dialogMenu.get())
         menu->setEnabled(false);
     const Date day = currentWorkDay();
-    auto& store = engine::Store::shared();
-    store.setInt(app::keys::record(day.year, day.month0, day.day), app::keys::kRecordClockedIn);
-    store.setInt(app::keys::rosterStart(day.year, day.month0, day.day), getRosterStartTime());
-    store.setInt(app::keys::rosterEnd(day.year, day.month0, day.day), getRosterEndTime());
-    store.flush();
+    app::TimeCard(day.year, day.month0, day.day).clockIn(getRosterStartTime(), getRosterEndTime());
 
     isRecord = app::keys::kRecordClockedIn;
     if (engine::Label* label = dialogLabel1.get())

@@ -5,6 +5,7 @@
 #include "app/network_check.h"
 #include "app/settings.h"
 #include "app/store_keys.h"
+#include "app/time_card.h"
 #include "bridges/social_module.h"
 #include "engine/log.h"
 #include "engine/saturating.h"
@@ -88,16 +89,10 @@ void MyPageScene::buttonClockoutYesCallback(engine::Ref*) {
         menu->setEnabled(false);
 
     const Date day = currentWorkDay();
+    app::TimeCard(day.year, day.month0, day.day)
+        .clockOut(getRosterEndTime(), clockoutHH * 60 + clockoutMM, overtimeMinutes);
+
     auto& store = engine::Store::shared();
-    store.setInt(app::keys::record(day.year, day.month0, day.day), app::keys::kRecordClockedOut);
-    store.setInt(app::keys::rosterEnd(day.year, day.month0, day.day), getRosterEndTime());
-    store.setInt(app::keys::clockout(day.year, day.month0, day.day), clockoutHH * 60 + clockoutMM);
-    store.setInt(app::keys::overtime(day.year, day.month0, day.day), overtimeMinutes);
-    for (const std::string& sum :
-         {app::keys::overtimeMonth(day.year, day.month0), app::keys::overtimeYear(day.year),
-          std::string(app::keys::kOvertimeTotal)})
-        store.setInt(sum, engine::saturatingAdd(store.getInt(sum, 0), overtimeMinutes));
-    store.flush();
 
     const int band = clockoutPointBand(overtimeMinutes);
     addPoint = store.getInt(app::keys::pointAddClockout(band),
