@@ -20,12 +20,13 @@
 #include "host/host_activity.h"
 #include "sdl_audio_output.h"
 #include "url_opener.h"
+#include "window_title.h"
 
 namespace desktop {
 namespace {
+constexpr const char* kTitle = "ポムタ";
 constexpr const char* kHeadlessHint =
-    "run a script headless instead: ./dev run --headless --data-dir /tmp/pomuta-demo --script "
-    "demo/tour.txt";
+    "run a script headless instead: ./dev run --headless --script demo/tour.txt";
 
 bool hasDisplayVariable() {
     const char* x11 = std::getenv("DISPLAY");
@@ -38,13 +39,33 @@ void logClock() {
     std::fprintf(stderr, "pomuta: clock at %04d-%02d-%02d %02d:%02d\n", t.year, t.month + 1, t.day,
                  t.hour, t.minute);
 }
+
+// The video driver for the display the environment names. Left to itself SDL moves on to other
+// drivers when it cannot reach that display, down to one that shows nothing at all.
+std::string namedVideoDriver() {
+    if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen)
+        return chosen;
+    const char* x11 = std::getenv("DISPLAY");
+    return x11 && *x11 ? "x11" : "wayland";
+}
+
+std::string namedDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    if (x11 && *x11)
+        return std::string("DISPLAY ") + x11;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return std::string("WAYLAND_DISPLAY ") + (wayland ? wayland : "");
+}
 }  // namespace
 
 std::optional<std::string> Window::openDisplay() {
     if (!hasDisplayVariable())
         return std::string("no display to open a window on (DISPLAY is not set); ") + kHeadlessHint;
+    const std::string driver = namedVideoDriver();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return std::string("cannot open a window (") + SDL_GetError() + "); " + kHeadlessHint;
+        return "cannot open the display (" + namedDisplay() + ", " + driver +
+               "): " + SDL_GetError() + "; " + kHeadlessHint;
     return std::nullopt;
 }
 
@@ -68,12 +89,13 @@ bool Window::open(std::string& error) {
     scale_ = std::min({1.0f, usable.w * 0.95f / frame_.width, usable.h * 0.9f / frame_.height});
     const int w = std::max(1, static_cast<int>(frame_.width * scale_));
     const int h = std::max(1, static_cast<int>(frame_.height * scale_));
-    window_ = SDL_CreateWindow("ポムタ", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_SHOWN);
     if (!window_) {
         error = std::string("cannot create the window: ") + SDL_GetError();
         return false;
     }
+    setWindowTitle(window_, kTitle);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_)
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -116,6 +138,10 @@ std::optional<engine::Color4B> Window::shownPixel(engine::Vec2 p) const {
         return std::nullopt;
     return engine::Color4B{static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
                            static_cast<uint8_t>(pixel), 255};
+}
+
+std::string Window::titleProperty(const char* property) const {
+    return x11WindowTitle(window_, property);
 }
 
 uint32_t Window::windowId() const {
@@ -228,27 +254,77 @@ bool Window::step(float dt) {
     return true;
 }
 
+// What the native views show, to tell when they changed: they are drawn over the frame, outside
+// the scene graph's change count.
+std::string Window::nativeViewsState() {
+    const auto& ads = ads::AdNetworks::shared();
+    std::string state;
+    for (const auto& view : ads.bannerViews())
+        state += engine::stringFormat("%g,%g,%g,%d;", view.x, view.y, view.density,
+                                      view.wellFormed ? 1 : 0);
+    if (ads.spotOnScreen())
+        state += "spot " + ads.spotOnScreenId();
+    return state;
+}
+
 void Window::show() {
-    engine::Frame frame = engine::Renderer::shared().renderFrame();
-    if (frame.empty())
+    auto& renderer = engine::Renderer::shared();
+    const std::string views = nativeViewsState();
+    // Anything drawn over the frame changed: every pixel may have.
+    const bool coverChanged =
+        presentedFrames_ == 0 || overlays_.revision() != shownOverlays_ || views != shownViews_;
+    if (!coverChanged && !renderer.hasChanges())
         return;
-    paintNativeViews(frame, true);
-    if (overlays_.active()) {
-        cairo_t* cr = cairo_create(frame.surface());
-        overlays_.draw(cr, frame_);
+    const engine::Frame& scene = renderer.refresh();
+    if (scene.empty())
+        return;
+    std::vector<engine::PixelBox> boxes = renderer.damage();
+    if (coverChanged)
+        boxes.assign(1, {0, 0, scene.width(), scene.height()});
+    shownOverlays_ = overlays_.revision();
+    shownViews_ = views;
+    // A change that shows nothing (under a hidden node) presents nothing.
+    if (boxes.empty())
+        return;
+
+    const engine::Frame* shown = &scene;
+    if (!views.empty() || overlays_.active()) {
+        if (composed_.width() != scene.width() || composed_.height() != scene.height())
+            composed_ = engine::Frame(scene.width(), scene.height());
+        cairo_t* cr = cairo_create(composed_.surface());
+        cairo_set_source_surface(cr, scene.surface(), 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
         cairo_destroy(cr);
-        cairo_surface_flush(frame.surface());
+        paintNativeViews(composed_, true);
+        if (overlays_.active()) {
+            cr = cairo_create(composed_.surface());
+            overlays_.draw(cr, frame_);
+            cairo_destroy(cr);
+        }
+        cairo_surface_flush(composed_.surface());
+        shown = &composed_;
     }
-    SDL_UpdateTexture(texture_, nullptr, frame.data(), frame.stride());
+    // Only the boxes that changed travel to the texture; the rest of it still holds the frame.
+    const unsigned char* pixels = shown->data();
+    const int stride = shown->stride();
+    for (const engine::PixelBox& b : boxes) {
+        const SDL_Rect rect{b.x, b.y, b.width, b.height};
+        SDL_UpdateTexture(texture_, &rect, pixels + static_cast<size_t>(b.y) * stride + b.x * 4,
+                          stride);
+    }
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+    ++presentedFrames_;
+    if (std::getenv("DEBUGDMG")) { for (auto& b : boxes) std::fprintf(stderr, "DMG %d %d %d %d cover=%d\n", b.x, b.y, b.width, b.height, (int)coverChanged); }
 }
 
 int runWindow(const CommandLine& line) {
     if (const auto problem = Window::openDisplay()) {
         std::fprintf(stderr, "pomuta: %s\n", problem->c_str());
-        return 1;
+        // A display that is named but cannot be reached is a broken setting, not a headless box.
+        return hasDisplayVariable() ? 2 : 1;
     }
     AppSession::Options options;
     options.dataDir = line.dataDir;
@@ -295,7 +371,11 @@ int runWindow(const CommandLine& line) {
         session.setAudioOutput(&audio);
         session.setMessagePresenter(
             [&window](const engine::MessageBoxRecord& box) { window.overlays().showMessage(box); });
-        host::HostActivity::shared().setUrlOpener(openUrl);
+        host::HostActivity::shared().setUrlOpener([&window](const std::string& url) {
+            openUrlOr(url, [&window](const std::string& address) {
+                window.overlays().showLink(address);
+            });
+        });
         session.launch();
         if (!window.open(error)) {
             std::fprintf(stderr, "pomuta: %s; %s\n", error.c_str(), kHeadlessHint);

@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "engine/geometry.h"
+#include "engine/renderer.h"
 #include "host_overlays.h"
 
 struct SDL_Window;
@@ -48,10 +49,15 @@ class Window {
     std::optional<engine::Color4B> shownPixel(engine::Vec2 framePixel) const;
     uint32_t windowId() const;
     HostOverlays& overlays() { return overlays_; }
+    // Frames shown so far: one only when something visible changed.
+    uint64_t presentedFrames() const { return presentedFrames_; }
+    // The title as X holds it in WM_NAME or _NET_WM_NAME; empty off X.
+    std::string titleProperty(const char* property) const;
 
   private:
     void handle(const SDL_Event& event);
     void show();
+    static std::string nativeViewsState();
     engine::Vec2 toDesign(float frameX, float frameY) const;
 
     AppSession& session_;
@@ -67,6 +73,11 @@ class Window {
     bool spotPress_ = false;
     bool overlayPress_ = false;  // a press that went to an overlay
     bool backDown_ = false;      // the back key's press went to the app
+    // What the window shows: the renderer's frame, or a copy with what is drawn over it.
+    engine::Frame composed_;
+    uint64_t presentedFrames_ = 0;
+    uint64_t shownOverlays_ = 0;
+    std::string shownViews_;
 };
 
 // `pomuta` without --headless: the app in a window until it ends or the window is closed.
