@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -72,10 +73,6 @@ std::optional<std::string> Window::openDisplay() {
 Window::Window(AppSession& session, bool clockKeys) : session_(session), clockKeys_(clockKeys) {}
 
 Window::~Window() {
-    if (texture_)
-        SDL_DestroyTexture(texture_);
-    if (renderer_)
-        SDL_DestroyRenderer(renderer_);
     if (window_)
         SDL_DestroyWindow(window_);
 }
@@ -96,22 +93,13 @@ bool Window::open(std::string& error) {
         return false;
     }
     setWindowTitle(window_, kTitle);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_)
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
+    // The frame goes straight to the window's own surface, scaled there box by box: a changed
+    // corner of the frame costs the display server only that corner.
+    // The display's own shared-memory surface; SDL would otherwise put a GL renderer behind it,
+    // which in software (a virtual X server, a machine without a GPU) redraws the whole window.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!SDL_GetWindowSurface(window_)) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
-        return false;
-    }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    // Mouse events then arrive in frame pixels, whatever the window's size.
-    SDL_RenderSetLogicalSize(renderer_, static_cast<int>(frame_.width),
-                             static_cast<int>(frame_.height));
-    // cairo's opaque pixels are 0xXXRRGGBB words in native order.
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 static_cast<int>(frame_.width), static_cast<int>(frame_.height));
-    if (!texture_) {
-        error = std::string("cannot make the frame texture: ") + SDL_GetError();
         return false;
     }
     return true;
@@ -122,22 +110,19 @@ engine::Vec2 Window::windowPoint(engine::Vec2 p) const {
 }
 
 std::optional<engine::Color4B> Window::shownPixel(engine::Vec2 p) const {
-    if (!renderer_)
+    SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!surface || surface->format->BytesPerPixel != 4)
         return std::nullopt;
-    // Read-back works in output pixels, not in the logical frame size.
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    const SDL_Rect at{static_cast<int>(p.x * outW / frame_.width),
-                      static_cast<int>(p.y * outH / frame_.height), 1, 1};
-    uint32_t pixel = 0;
-    SDL_RenderSetLogicalSize(renderer_, 0, 0);
-    const int read = SDL_RenderReadPixels(renderer_, &at, SDL_PIXELFORMAT_RGB888, &pixel, 4);
-    SDL_RenderSetLogicalSize(renderer_, static_cast<int>(frame_.width),
-                             static_cast<int>(frame_.height));
-    if (read != 0)
+    const int x = static_cast<int>(p.x * surface->w / frame_.width);
+    const int y = static_cast<int>(p.y * surface->h / frame_.height);
+    if (x < 0 || y < 0 || x >= surface->w || y >= surface->h)
         return std::nullopt;
-    return engine::Color4B{static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
-                           static_cast<uint8_t>(pixel), 255};
+    const auto* row =
+        static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+    uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[x];
+    uint8_t r = 0, g = 0, b = 0;
+    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+    return engine::Color4B{r, g, b, 255};
 }
 
 std::string Window::titleProperty(const char* property) const {
@@ -148,9 +133,13 @@ uint32_t Window::windowId() const {
     return window_ ? SDL_GetWindowID(window_) : 0;
 }
 
-engine::Vec2 Window::toDesign(float x, float y) const {
+engine::Vec2 Window::toDesign(engine::Vec2 p) const {
     const float cs = engine::Director::shared().contentScale();
-    return {x / cs, (frame_.height - y) / cs};
+    return {p.x / cs, (frame_.height - p.y) / cs};
+}
+
+engine::Vec2 Window::framePoint(int x, int y) const {
+    return {static_cast<float>(x) / scale_, static_cast<float>(y) / scale_};
 }
 
 void Window::handle(const SDL_Event& e) {
@@ -166,6 +155,11 @@ void Window::handle(const SDL_Event& e) {
                 session_.enterBackground();
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
                 session_.enterForeground();
+            // The window's surface must be shown again whole.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED)
+                exposed_ = true;
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button != SDL_BUTTON_LEFT)
@@ -176,29 +170,25 @@ void Window::handle(const SDL_Event& e) {
                 spotPress_ = true;
             } else {
                 touchDown_ = true;
-                director.touchBegan(
-                    toDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                director.touchBegan(toDesign(framePoint(e.button.x, e.button.y)));
             }
             break;
         case SDL_MOUSEMOTION:
             if (touchDown_)
-                director.touchMoved(
-                    toDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                director.touchMoved(toDesign(framePoint(e.motion.x, e.motion.y)));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT)
                 break;
             if (overlayPress_) {
                 overlayPress_ = false;
-                overlays_.click({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                overlays_.click(framePoint(e.button.x, e.button.y));
             } else if (spotPress_) {
                 spotPress_ = false;
-                ads::clickSpotCard(
-                    {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                ads::clickSpotCard(framePoint(e.button.x, e.button.y));
             } else if (touchDown_) {
                 touchDown_ = false;
-                director.touchEnded(
-                    toDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                director.touchEnded(toDesign(framePoint(e.button.x, e.button.y)));
             }
             break;
         case SDL_KEYDOWN: {
@@ -305,19 +295,61 @@ void Window::show() {
         cairo_surface_flush(composed_.surface());
         shown = &composed_;
     }
-    // Only the boxes that changed travel to the texture; the rest of it still holds the frame.
-    const unsigned char* pixels = shown->data();
-    const int stride = shown->stride();
-    for (const engine::PixelBox& b : boxes) {
-        const SDL_Rect rect{b.x, b.y, b.width, b.height};
-        SDL_UpdateTexture(texture_, &rect, pixels + static_cast<size_t>(b.y) * stride + b.x * 4,
-                          stride);
-    }
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    present(*shown, boxes);
     ++presentedFrames_;
-    if (std::getenv("DEBUGDMG")) { for (auto& b : boxes) std::fprintf(stderr, "DMG %d %d %d %d cover=%d\n", b.x, b.y, b.width, b.height, (int)coverChanged); }
+}
+
+void Window::present(const engine::Frame& frame, const std::vector<engine::PixelBox>& boxes) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || SDL_LockSurface(surface) != 0)
+        return;
+    // cairo's opaque pixels are 0xXXRRGGBB words, the layout of SDL's usual window surface.
+    const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                        surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    if (!direct) {
+        SDL_UnlockSurface(surface);
+        engine::log("window: the window's pixel format %s is not drawable",
+                    SDL_GetPixelFormatName(surface->format->format));
+        return;
+    }
+    cairo_surface_t* target = cairo_image_surface_create_for_data(
+        static_cast<unsigned char*>(surface->pixels), CAIRO_FORMAT_RGB24, surface->w, surface->h,
+        surface->pitch);
+    cairo_t* cr = cairo_create(target);
+    const double sx = static_cast<double>(surface->w) / frame.width();
+    const double sy = static_cast<double>(surface->h) / frame.height();
+    std::vector<SDL_Rect> rects;
+    const bool whole = exposed_ || std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) {
+                           return b.width >= frame.width() && b.height >= frame.height();
+                       });
+    if (whole) {
+        rects.push_back({0, 0, surface->w, surface->h});
+    } else {
+        // A window pixel blends the frame pixels around it: one more on each side.
+        for (const engine::PixelBox& b : boxes) {
+            const int x0 = std::max(0, static_cast<int>(std::floor(b.x * sx)) - 1);
+            const int y0 = std::max(0, static_cast<int>(std::floor(b.y * sy)) - 1);
+            const int x1 =
+                std::min(surface->w, static_cast<int>(std::ceil((b.x + b.width) * sx)) + 1);
+            const int y1 =
+                std::min(surface->h, static_cast<int>(std::ceil((b.y + b.height) * sy)) + 1);
+            if (x1 > x0 && y1 > y0)
+                rects.push_back({x0, y0, x1 - x0, y1 - y0});
+        }
+    }
+    for (const SDL_Rect& r : rects) cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+    cairo_clip(cr);
+    cairo_scale(cr, sx, sy);
+    cairo_set_source_surface(cr, frame.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    cairo_surface_destroy(target);
+    SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    exposed_ = false;
 }
 
 int runWindow(const CommandLine& line) {

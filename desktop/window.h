@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "engine/geometry.h"
@@ -10,8 +11,6 @@
 #include "host_overlays.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 namespace desktop {
@@ -57,14 +56,15 @@ class Window {
   private:
     void handle(const SDL_Event& event);
     void show();
+    void present(const engine::Frame& frame, const std::vector<engine::PixelBox>& boxes);
     static std::string nativeViewsState();
-    engine::Vec2 toDesign(float frameX, float frameY) const;
+    engine::Vec2 toDesign(engine::Vec2 framePixel) const;
+    // A window point (mouse events) in frame pixels.
+    engine::Vec2 framePoint(int x, int y) const;
 
     AppSession& session_;
     bool clockKeys_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     engine::Size frame_;
     float scale_ = 1;
     HostOverlays overlays_;
@@ -76,6 +76,7 @@ class Window {
     // What the window shows: the renderer's frame, or a copy with what is drawn over it.
     engine::Frame composed_;
     uint64_t presentedFrames_ = 0;
+    bool exposed_ = true;  // the whole window must be shown again
     uint64_t shownOverlays_ = 0;
     std::string shownViews_;
 };
