@@ -179,5 +179,28 @@ TEST_F(DesktopHostOverlays, DrawsItsPanelOverTheFrame) {
     cairo_surface_destroy(surface);
 }
 
+TEST_F(DesktopHostOverlays, ALinkWithoutABrowserShowsItsAddressUntilAClick) {
+    const uint64_t before = overlays.revision();
+    overlays.showLink("https://pomuta.example/help");
+    overlays.showLink("https://pomuta.example/shop");
+    EXPECT_GT(overlays.revision(), before);
+    overlays.update(kFrame);
+    ASSERT_EQ(overlays.current(), Kind::Link);
+    ASSERT_EQ(overlays.buttons().size(), 1u);
+    EXPECT_EQ(overlays.buttons().front().caption, "閉じる");
+    // A click anywhere puts it away; the next address waits its turn.
+    EXPECT_TRUE(overlays.click({5, 5}));
+    EXPECT_FALSE(overlays.active());
+    overlays.update(kFrame);
+    EXPECT_EQ(overlays.current(), Kind::Link);
+    EXPECT_TRUE(overlays.cancelKey());
+    overlays.update(kFrame);
+    EXPECT_EQ(overlays.current(), Kind::None);
+    // Following the host's requests when nothing changed changes nothing to draw.
+    const uint64_t settled = overlays.revision();
+    overlays.update(kFrame);
+    EXPECT_EQ(overlays.revision(), settled);
+}
+
 }  // namespace
 }  // namespace desktop
