@@ -355,6 +355,7 @@ void Window::present(const engine::Frame& frame, const std::vector<engine::Pixel
 int runWindow(const CommandLine& line) {
     if (const auto problem = Window::openDisplay()) {
         std::fprintf(stderr, "pomuta: %s\n", problem->c_str());
+        SDL_Quit();
         // A display that is named but cannot be reached is a broken setting, not a headless box.
         return hasDisplayVariable() ? 2 : 1;
     }

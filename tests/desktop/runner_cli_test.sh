@@ -79,8 +79,10 @@ fi
 
 # A display that is named but not there is refused in one line, not run on a driver that shows
 # nothing.
-env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:65000 "$pomuta" --data-dir "$work/d6" \
-    >"$work/out" 2>&1
+# SDL keeps its D-Bus connection for the life of the process (see window_lsan.supp).
+env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:65000 \
+    LSAN_OPTIONS="suppressions=$(dirname "$0")/window_lsan.supp:print_suppressions=0" \
+    "$pomuta" --data-dir "$work/d6" >"$work/out" 2>&1
 check "a display that cannot be opened" 2 $?
 contains "a refused display names it" "$work/out" "cannot open the display (DISPLAY :65000, x11)"
 lines=$(wc -l <"$work/out")
@@ -98,6 +100,7 @@ set Key_Roster_SAVE_Start_HH int 9
 launch
 advance 500ms
 SCRIPT
+mkdir -p "$work/tmp"
 for run in first second; do
     (cd "$work" && TMPDIR="$work/tmp" "$pomuta" --headless --script "$work/twice.txt") \
         >"$work/out" 2>&1
