@@ -308,6 +308,7 @@ void Renderer::collect(const Node& node, const Transform& parentWorld) {
         addDamage(record.bounds);
         record.revision = node.revision();
         record.world = world;
+        record.turned = world.b != 0 || world.c != 0;
     }
     record.seen = refreshes_;
     for (const Node* child : node.children()) collect(*child, world);
@@ -363,6 +364,29 @@ void Renderer::addDamage(const PixelBox& box) {
 }
 
 void Renderer::settleDamage() {
+    mergeDamage();
+    // A turned picture is drawn in spans whose sampling starts where each span starts; a box
+    // edge across it would cut its spans elsewhere than a whole frame does. Such a node is drawn
+    // again whole or not at all.
+    for (bool grown = true; grown && !damage_.empty();) {
+        grown = false;
+        for (const auto& [serial, record] : records_) {
+            if (!record.turned || record.bounds.empty())
+                continue;
+            const bool cut = std::any_of(damage_.begin(), damage_.end(), [&](const PixelBox& d) {
+                return d.intersects(record.bounds) && !(unite(d, record.bounds) == d);
+            });
+            if (cut) {
+                damage_.push_back(record.bounds);
+                grown = true;
+            }
+        }
+        if (grown)
+            mergeDamage();
+    }
+}
+
+void Renderer::mergeDamage() {
     const int w = frame_.width(), h = frame_.height();
     for (PixelBox& b : damage_) {
         const int x0 = std::clamp(b.x, 0, w), y0 = std::clamp(b.y, 0, h);

@@ -123,6 +123,7 @@ class Renderer : public Canvas {
         Transform world;
         PixelBox bounds;
         uint64_t seen = 0;
+        bool turned = false;  // rotated: not along the frame's axes
     };
 
     Renderer() = default;
@@ -133,6 +134,7 @@ class Renderer : public Canvas {
     PixelBox measure(const Node& node, const Transform& world);
     void addDamage(const PixelBox& box);
     void settleDamage();
+    void mergeDamage();
     bool touchesDamage(const PixelBox& box) const;
     void fullRefresh();
     // Sets cairo's matrix to the node's space; false when that space is degenerate (scale 0).

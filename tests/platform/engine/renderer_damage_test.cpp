@@ -37,23 +37,18 @@ class RendererDamage : public RenderFixture {
         engine::Renderer::shared().refresh();
     }
 
-    // The window's frame after the change shows what a frame drawn whole shows. pixman steps the
-    // sample positions of a scaled picture from the left edge of each region it composites, so
-    // inside scaled pictures a partial redraw can differ from a whole frame by a few levels at a
-    // colour boundary; a missed or misplaced redraw differs by far more.
+    // The window's frame after the change equals a frame drawn whole, pixel for pixel.
     void expectSameAsWholeFrame(const std::string& what) {
         auto& renderer = engine::Renderer::shared();
         const engine::Frame& partial = renderer.refresh();
         const engine::Frame whole = renderer.renderFrame();
         ASSERT_EQ(partial.width(), whole.width());
-        int worst = 0;
+        int differing = 0;
         for (int y = 0; y < whole.height(); ++y)
-            for (int x = 0; x < whole.width(); ++x) {
-                const Color4B a = partial.pixel(x, y), b = whole.pixel(x, y);
-                worst = std::max(
-                    {worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-            }
-        EXPECT_LE(worst, 8) << what;
+            for (int x = 0; x < whole.width(); ++x)
+                if (colourDistance(partial.pixel(x, y), whole.pixel(x, y)) != 0)
+                    ++differing;
+        EXPECT_EQ(differing, 0) << what;
     }
 
     engine::Sprite* sprite_ = nullptr;
@@ -136,14 +131,26 @@ TEST_F(RendererDamage, TicksThatChangeNothingVisibleDrawNothing) {
 
 TEST_F(RendererDamage, OnlyTheOldAndNewPlaceOfAMovedNodeIsDrawnAgain) {
     auto& renderer = engine::Renderer::shared();
-    sprite_->setPosition(210, 300);
+    // The panel is 120 x 80 design units, 60 x 40 pixels here; moved 5 pixels, with a margin.
+    panel_->setPosition(410, 600);
     renderer.refresh();
     ASSERT_EQ(renderer.damage().size(), 1u);
     const engine::PixelBox box = renderer.damage().front();
-    // The quad is 40 x 40 design units, 20 x 20 pixels here; moved 5 pixels, with a margin.
-    EXPECT_LE(box.width, 30);
-    EXPECT_LE(box.height, 26);
-    EXPECT_TRUE(box.intersects({100, 470, 20, 20}));
+    EXPECT_LE(box.width, 70);
+    EXPECT_LE(box.height, 44);
+    EXPECT_TRUE(box.intersects({180, 320, 10, 10}));
+
+    // Moved over a turned picture, the box takes that picture whole.
+    const Rect turned = other_->worldBoundingBox();  // design units, y up
+    const float scale = engine::Director::shared().contentScale();
+    sprite_->setPosition(202, 300);
+    renderer.refresh();
+    ASSERT_EQ(renderer.damage().size(), 1u);
+    const engine::PixelBox grown = renderer.damage().front();
+    EXPECT_LE(grown.x, turned.minX() * scale);
+    EXPECT_GE(grown.x + grown.width, turned.maxX() * scale);
+    EXPECT_LE(grown.y, 640 - turned.maxY() * scale);
+    EXPECT_GE(grown.y + grown.height, 640 - turned.minY() * scale);
 }
 
 TEST_F(RendererDamage, PartialRedrawsMatchWholeFramesOverManySteps) {
