@@ -276,8 +276,10 @@ const Frame& Renderer::refresh() {
             for (const PixelBox& b : damage_) cairo_rectangle(cr_, b.x, b.y, b.width, b.height);
             cairo_clip(cr_);
         }
-        cairo_set_source_rgb(cr_, 0, 0, 0);
-        cairo_paint(cr_);
+        if (partial || !opaqueBackdrop()) {
+            cairo_set_source_rgb(cr_, 0, 0, 0);
+            cairo_paint(cr_);
+        }
         drawScenes(partial);
         if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
             log("renderer: drawing failed: %s", cairo_status_to_string(cairo_status(cr_)));
@@ -291,6 +293,29 @@ const Frame& Renderer::refresh() {
     drawnScale_ = scale_;
     drawnRevision_ = Node::sceneRevision();
     return frame_;
+}
+
+bool Renderer::opaqueBackdrop() const {
+    const Director& director = Director::shared();
+    const Scene* scene = director.runningScene();
+    if (!scene || director.isInTransition() || !scene->isVisible() || scene->children().empty())
+        return false;
+    // The scene itself draws nothing; its first child in draw order is what is drawn first.
+    const auto* layer = dynamic_cast<const LayerColor*>(scene->children().front());
+    if (!layer || !layer->isVisible() || layer->fillColor().a != 255 || layer->opacity() != 255)
+        return false;
+    for (const Node* child : layer->children())
+        if (child->localZOrder() < 0)
+            return false;
+    // Its rectangle in frame pixels must hold the whole frame: every pixel then gets the opaque
+    // colour in full, whatever was there before.
+    const Transform t = scene->nodeToParentTransform() * layer->nodeToParentTransform();
+    if (t.b != 0 || t.c != 0)
+        return false;
+    const Rect r = t.applyToRect({0, 0, layer->contentSize().width, layer->contentSize().height});
+    return r.minX() * scale_ <= 0 && r.maxX() * scale_ >= frame_.width() &&
+           frameHeight_ - r.maxY() * scale_ <= 0 &&
+           frameHeight_ - r.minY() * scale_ >= frameHeight_;
 }
 
 void Renderer::collect(const Node& node, const Transform& parentWorld) {
