@@ -483,7 +483,6 @@ void Renderer::visit(const Node& node, const Transform& parentWorld, bool damage
         enterNodeSpace(node);
         cairo_rectangle(cr_, 0, 0, node.contentSize().width, node.contentSize().height);
         cairo_clip(cr_);
-        ++clipDepth_;
     }
     const auto& kids = node.children();
     size_t i = 0;
@@ -499,10 +498,8 @@ void Renderer::visit(const Node& node, const Transform& parentWorld, bool damage
         node.draw(*this);
     }
     for (; i < kids.size(); ++i) visit(*kids[i], world, damagedOnly);
-    if (clips) {
+    if (clips)
         cairo_restore(cr_);
-        --clipDepth_;
-    }
 }
 
 bool Renderer::enterNodeSpace(const Node& node) {
@@ -669,63 +666,7 @@ void Renderer::paint(const Picture& pic, Rect source, const Rect& dest, double a
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
 
-    paintSplit(pattern, dest, alpha);
-    cairo_pattern_destroy(pattern);
-    cairo_surface_destroy(surface);
-}
-
-void Renderer::paintSplit(cairo_pattern_t* pattern, const Rect& dest, double alpha) {
-    cairo_matrix_t m;
-    cairo_get_matrix(cr_, &m);
-    // Under a clipping node's antialiased clip cairo combines the clips into a mask, and the
-    // pieces would round differently from the one fill.
-    if (m.xy != 0 || m.yx != 0 || clipDepth_ > 0) {
-        fillWith(pattern, dest, alpha, nullptr);
-        return;
-    }
-    // The rectangle's pixels: the ones it covers whole, and the ring around them that its
-    // antialiased edges touch. cairo fills a rectangle with fractional edges through a coverage
-    // mask as large as the rectangle; drawn apart, the inside needs none and the ring's masks
-    // are thin. Every pixel gets the value the one fill gives it.
-    double x0 = dest.minX(), y0 = dest.minY(), x1 = dest.maxX(), y1 = dest.maxY();
-    cairo_user_to_device(cr_, &x0, &y0);
-    cairo_user_to_device(cr_, &x1, &y1);
-    const double left = std::min(x0, x1), right = std::max(x0, x1);
-    const double top = std::min(y0, y1), bottom = std::max(y0, y1);
-    if (!(right - left < 1e6 && bottom - top < 1e6)) {
-        fillWith(pattern, dest, alpha, nullptr);
-        return;
-    }
-    const int ox0 = static_cast<int>(std::floor(left)), ox1 = static_cast<int>(std::ceil(right));
-    const int oy0 = static_cast<int>(std::floor(top)), oy1 = static_cast<int>(std::ceil(bottom));
-    const int ix0 = static_cast<int>(std::ceil(left)), ix1 = static_cast<int>(std::floor(right));
-    const int iy0 = static_cast<int>(std::ceil(top)), iy1 = static_cast<int>(std::floor(bottom));
-    if (ix1 - ix0 < 8 || iy1 - iy0 < 8) {
-        fillWith(pattern, dest, alpha, nullptr);
-        return;
-    }
-    const PixelBox inside{ix0, iy0, ix1 - ix0, iy1 - iy0};
-    const PixelBox ring[4] = {{ox0, oy0, ox1 - ox0, iy0 - oy0},
-                              {ox0, iy1, ox1 - ox0, oy1 - iy1},
-                              {ox0, iy0, ix0 - ox0, iy1 - iy0},
-                              {ix1, iy0, ox1 - ix1, iy1 - iy0}};
-    fillWith(pattern, dest, alpha, &inside);
-    for (const PixelBox& strip : ring)
-        if (!strip.empty())
-            fillWith(pattern, dest, alpha, &strip);
-}
-
-void Renderer::fillWith(cairo_pattern_t* pattern, const Rect& dest, double alpha,
-                        const PixelBox* within) {
     cairo_save(cr_);
-    if (within) {
-        cairo_matrix_t user;
-        cairo_get_matrix(cr_, &user);
-        cairo_identity_matrix(cr_);
-        cairo_rectangle(cr_, within->x, within->y, within->width, within->height);
-        cairo_clip(cr_);
-        cairo_set_matrix(cr_, &user);
-    }
     cairo_set_source(cr_, pattern);
     cairo_rectangle(cr_, dest.minX(), dest.minY(), dest.size.width, dest.size.height);
     if (alpha >= 1) {
@@ -735,6 +676,8 @@ void Renderer::fillWith(cairo_pattern_t* pattern, const Rect& dest, double alpha
         cairo_paint_with_alpha(cr_, alpha);
     }
     cairo_restore(cr_);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(surface);
 }
 
 void Renderer::drawPlaceholder(const Rect& dest, double alpha) {

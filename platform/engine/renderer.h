@@ -13,7 +13,6 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
-typedef struct _cairo_pattern cairo_pattern_t;
 
 namespace engine {
 
@@ -146,10 +145,6 @@ class Renderer : public Canvas {
     const Picture* decoded(const std::string& name);
     const std::string& pathOf(const std::string& name);
     void paint(const Picture& picture, Rect source, const Rect& dest, double alpha);
-    // Fills `dest` (current user space) with the pattern: the whole-pixel inside and the ring of
-    // edge pixels apart, each `within` a box of frame pixels.
-    void paintSplit(cairo_pattern_t* pattern, const Rect& dest, double alpha);
-    void fillWith(cairo_pattern_t* pattern, const Rect& dest, double alpha, const PixelBox* within);
     // In measuring, widens the touched box by a rectangle of the current user space.
     void touch(double x, double y, double width, double height, double margin);
     void drawPlaceholder(const Rect& dest, double alpha);
@@ -164,7 +159,6 @@ class Renderer : public Canvas {
     Transform currentWorld_;
     // Drawing only to find out which pixels a node touches.
     bool measuring_ = false;
-    int clipDepth_ = 0;  // clipping nodes around the node being drawn
     double touched_[4] = {0, 0, 0, 0};
     bool touchedAny_ = false;
 
