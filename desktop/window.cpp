@@ -93,10 +93,10 @@ bool Window::open(std::string& error) {
         return false;
     }
     setWindowTitle(window_, kTitle);
-    // The frame goes straight to the window's own surface, scaled there box by box: a changed
-    // corner of the frame costs the display server only that corner.
-    // The display's own shared-memory surface; SDL would otherwise put a GL renderer behind it,
-    // which in software (a virtual X server, a machine without a GPU) redraws the whole window.
+    // The frame goes straight to the display's own shared-memory surface of the window, scaled
+    // there box by box, so a changed corner of the frame costs the display server only that
+    // corner. SDL would otherwise put a GL renderer behind the surface, which in software (a
+    // virtual X server, a machine without a GPU) redraws the whole window every time.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!SDL_GetWindowSurface(window_)) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
@@ -139,7 +139,11 @@ engine::Vec2 Window::toDesign(engine::Vec2 p) const {
 }
 
 engine::Vec2 Window::framePoint(int x, int y) const {
-    return {static_cast<float>(x) / scale_, static_cast<float>(y) / scale_};
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w <= 0 || h <= 0)
+        return {static_cast<float>(x) / scale_, static_cast<float>(y) / scale_};
+    return {x * frame_.width / w, y * frame_.height / h};
 }
 
 void Window::handle(const SDL_Event& e) {
@@ -261,8 +265,8 @@ void Window::show() {
     auto& renderer = engine::Renderer::shared();
     const std::string views = nativeViewsState();
     // Anything drawn over the frame changed: every pixel may have.
-    const bool coverChanged =
-        presentedFrames_ == 0 || overlays_.revision() != shownOverlays_ || views != shownViews_;
+    const bool coverChanged = presentedFrames_ == 0 || exposed_ ||
+                              overlays_.revision() != shownOverlays_ || views != shownViews_;
     if (!coverChanged && !renderer.hasChanges())
         return;
     const engine::Frame& scene = renderer.refresh();
