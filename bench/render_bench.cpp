@@ -1,9 +1,12 @@
 // One 720 x 1280 frame of a busy scene: 60 pictures (scaled, mirrored, faded, rotated) and 20
 // Japanese labels over a colour layer. A window draws one of these per display frame, so the goal
-// is well under 16 ms.
+// is well under 16 ms. The window redraws only what changed: BM_RenderFrameMoving (every picture
+// moves) is the worst case, against BM_PlainCairoReference, the same frames drawn the plain way;
+// BM_RenderFrameOneMoving and BM_RenderFrameUnchanged are the common ones.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <pango/pangocairo.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +15,7 @@
 
 #include "engine/director.h"
 #include "engine/files.h"
+#include "engine/fonts.h"
 #include "engine/label.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
@@ -62,6 +66,8 @@ class BusyScene {
             if (i % 9 == 4)
                 s->setRotation(30);
             scene->addChild(s, i % 3);
+            sprites_.push_back(s);
+            origins_.push_back(s->position());
         }
         const char* texts[] = {"今日もお仕事おつかれさま", "出勤 08:30", "退勤 17:45",
                                "わんこと一緒に毎日の勤務時間を記録しましょう"};
@@ -82,12 +88,25 @@ class BusyScene {
         fs::remove_all(dir_, ec);
     }
     const std::vector<engine::Label*>& labels() const { return labels_; }
+    const std::vector<engine::Sprite*>& sprites() const { return sprites_; }
+    const fs::path& dir() const { return dir_; }
+    // Frame `n` of the moving scene: a picture one design unit further right each frame, back
+    // where it began every 20 frames, so it never drifts off the screen.
+    engine::Vec2 movedTo(size_t sprite, int n) const {
+        return origins_[sprite] + engine::Vec2{static_cast<float>(n % 20), 0};
+    }
+    void move(size_t sprite, int n) { sprites_[sprite]->setPosition(movedTo(sprite, n)); }
 
   private:
     engine::testing::Harness harness_;
     fs::path dir_;
     std::vector<engine::Label*> labels_;
+    std::vector<engine::Sprite*> sprites_;
+    std::vector<engine::Vec2> origins_;
 };
+
+// The 96 x 96 picture drawn plainly: not scaled, mirrored, faded or turned.
+constexpr size_t kPlainSmallSprite = 5;
 
 void BM_RenderFrame(benchmark::State& state) {
     BusyScene scene;
@@ -115,5 +134,116 @@ void BM_RenderFrameWithChangingText(benchmark::State& state) {
     engine::Renderer::shared().reset();
 }
 BENCHMARK(BM_RenderFrameWithChangingText)->Unit(benchmark::kMillisecond);
+
+// Every picture moves each frame: nothing can be skipped, the window's frame is drawn whole.
+void BM_RenderFrameMoving(benchmark::State& state) {
+    BusyScene scene;
+    auto& renderer = engine::Renderer::shared();
+    renderer.refresh();
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        for (size_t i = 0; i < scene.sprites().size(); ++i) scene.move(i, n);
+        const engine::Frame& frame = renderer.refresh();
+        benchmark::DoNotOptimize(frame.data());
+    }
+    renderer.reset();
+}
+BENCHMARK(BM_RenderFrameMoving)->Unit(benchmark::kMillisecond);
+
+// One 96 x 96 picture moves: only its old and new place are drawn again.
+void BM_RenderFrameOneMoving(benchmark::State& state) {
+    BusyScene scene;
+    auto& renderer = engine::Renderer::shared();
+    renderer.refresh();
+    int n = 0;
+    for (auto _ : state) {
+        scene.move(kPlainSmallSprite, ++n);
+        const engine::Frame& frame = renderer.refresh();
+        benchmark::DoNotOptimize(frame.data());
+    }
+    renderer.reset();
+}
+BENCHMARK(BM_RenderFrameOneMoving)->Unit(benchmark::kMillisecond);
+
+// Nothing changed: nothing may be drawn.
+void BM_RenderFrameUnchanged(benchmark::State& state) {
+    BusyScene scene;
+    auto& renderer = engine::Renderer::shared();
+    renderer.refresh();
+    size_t drawnBoxes = 0;
+    for (auto _ : state) {
+        const engine::Frame& frame = renderer.refresh();
+        drawnBoxes += renderer.damage().size();
+        benchmark::DoNotOptimize(frame.data());
+    }
+    if (drawnBoxes != 0)
+        state.SkipWithError("an unchanged scene was drawn again");
+    state.counters["drawn_boxes"] = static_cast<double>(drawnBoxes);
+    renderer.reset();
+}
+BENCHMARK(BM_RenderFrameUnchanged)->Unit(benchmark::kMicrosecond);
+
+// The yardstick: the moving scene drawn the plain way, the whole frame each time: one cairo
+// paint per picture (decoded once), a fresh pango layout per label per frame.
+void BM_PlainCairoReference(benchmark::State& state) {
+    BusyScene scene;
+    const auto& director = engine::Director::shared();
+    const double scale = director.contentScale();
+    const int width = 720, height = 1280;
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    std::vector<cairo_surface_t*> pictures;
+    for (int i = 0; i < 4; ++i)
+        pictures.push_back(cairo_image_surface_create_from_png(
+            (scene.dir() / ("pic" + std::to_string(i) + ".png")).c_str()));
+    // Design space (y up) to frame pixels (y down), then a node's own transform.
+    auto enter = [&](cairo_t* cr, const engine::Transform& t) {
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, scale * t.a, -scale * t.b, scale * t.c, -scale * t.d, scale * t.tx,
+                          height - scale * t.ty);
+        cairo_set_matrix(cr, &m);
+    };
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        cairo_t* cr = cairo_create(target);
+        cairo_set_source_rgb(cr, 250 / 255.0, 240 / 255.0, 220 / 255.0);
+        cairo_paint(cr);
+        for (size_t i = 0; i < scene.sprites().size(); ++i) {
+            scene.move(i, n);
+            const engine::Sprite& s = *scene.sprites()[i];
+            cairo_surface_t* pic = pictures[i % 4];
+            const int ph = cairo_image_surface_get_height(pic);
+            cairo_save(cr);
+            enter(cr, s.nodeToParentTransform());
+            // Picture rows run down, node space up.
+            cairo_translate(cr, 0, ph);
+            cairo_scale(cr, 1, -1);
+            cairo_set_source_surface(cr, pic, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+            cairo_paint_with_alpha(cr, s.opacity() / 255.0);
+            cairo_restore(cr);
+        }
+        for (const engine::Label* l : scene.labels()) {
+            PangoLayout* layout = engine::Fonts::shared().createLayout(
+                l->string(), l->fontName(), l->fontSize(), l->dimensions().width, l->hAlign());
+            cairo_save(cr);
+            enter(cr, l->nodeToParentTransform());
+            cairo_translate(cr, 0, l->contentSize().height);
+            cairo_scale(cr, 1, -1);
+            cairo_move_to(cr, 0, 0);
+            cairo_set_source_rgb(cr, 40 / 255.0, 30 / 255.0, 20 / 255.0);
+            pango_cairo_show_layout(cr, layout);
+            cairo_restore(cr);
+            g_object_unref(layout);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(target);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
+    }
+    for (cairo_surface_t* pic : pictures) cairo_surface_destroy(pic);
+    cairo_surface_destroy(target);
+}
+BENCHMARK(BM_PlainCairoReference)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,7 +20,7 @@ struct CommandLine {
     bool version = false;
     bool headless = false;
     std::string script;   // with --headless; "-" reads standard input
-    std::string dataDir;  // empty: the user's data directory
+    std::string dataDir;  // empty: the user's data directory (headless: a temporary one)
     std::optional<engine::Size> frame;
     std::string contentServer;  // empty: the settings' value (the embedded services by default)
     std::string weatherServer;

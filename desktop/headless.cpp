@@ -1,6 +1,9 @@
 #include "headless.h"
 
+#include <stdlib.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -24,6 +27,31 @@ std::optional<std::string> readScript(const std::string& name) {
     return text;
 }
 
+// A data directory of the run's own, so a script without --data-dir means the same every time
+// and leaves nothing behind; removed when the run ends.
+class TemporaryDataDir {
+  public:
+    TemporaryDataDir() {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "pomuta-run-XXXXXX");
+        if (ec)
+            pattern = "/tmp/pomuta-run-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~TemporaryDataDir() {
+        std::error_code ec;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ec);
+    }
+    TemporaryDataDir(const TemporaryDataDir&) = delete;
+    TemporaryDataDir& operator=(const TemporaryDataDir&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
 int parseFailure(const std::string& name, const ParseError& e) {
     std::fprintf(stderr, "pomuta: %s:%d: %s\n", name == "-" ? "<stdin>" : name.c_str(), e.line,
                  e.message.c_str());
@@ -44,8 +72,17 @@ int runHeadless(const CommandLine& line) {
     if (const auto problem = ScriptRunner::check(script))
         return parseFailure(line.script, *problem);
 
+    std::optional<TemporaryDataDir> temporary;
     AppSession::Options options;
     options.dataDir = line.dataDir;
+    if (options.dataDir.empty()) {
+        temporary.emplace();
+        if (temporary->path().empty()) {
+            std::fprintf(stderr, "pomuta: cannot make a temporary data directory\n");
+            return 1;
+        }
+        options.dataDir = temporary->path();
+    }
     if (line.frame)
         options.frame = *line.frame;
     options.contentServer = line.contentServer;

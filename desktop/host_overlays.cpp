@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/files.h"
 #include "engine/fonts.h"
 #include "engine/log.h"
 #include "host/host_activity.h"
@@ -34,6 +35,7 @@ std::string textArg(const host::Call& call, size_t i) {
 engine::Rect panelRect(HostOverlays::Kind kind, engine::Size frame) {
     const float height = kind == HostOverlays::Kind::Composer ? 0.62f
                          : kind == HostOverlays::Kind::Picker ? 0.38f
+                         : kind == HostOverlays::Kind::Link   ? 0.24f
                                                               : 0.3f;
     const float w = frame.width * 0.84f, h = frame.height * height;
     return {(frame.width - w) / 2, (frame.height - h) / 2, w, h};
@@ -68,7 +70,9 @@ struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
 
-void drawPicture(cairo_t* cr, const std::string& path, const engine::Rect& box) {
+void drawPicture(cairo_t* cr, const std::string& name, const engine::Rect& box) {
+    // The app names packaged pictures as it names every other file: through the search paths.
+    const std::string path = name.empty() ? std::string() : engine::Files::shared().fullPath(name);
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> picture(
         path.empty() ? nullptr : cairo_image_surface_create_from_png(path.c_str()));
     cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
@@ -76,7 +80,7 @@ void drawPicture(cairo_t* cr, const std::string& path, const engine::Rect& box) 
     cairo_fill(cr);
     if (!picture || cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) {
         cairo_set_source_rgb(cr, 0.4, 0.4, 0.4);
-        text(cr, path.empty() ? "画像なし" : "画像を読めません", box.origin.x,
+        text(cr, name.empty() ? "画像なし" : "画像を読めません", box.origin.x,
              box.origin.y + box.size.height / 2 - 12, box.size.width, 20, true);
         return;
     }
@@ -95,6 +99,12 @@ void drawPicture(cairo_t* cr, const std::string& path, const engine::Rect& box) 
 
 void HostOverlays::showMessage(const engine::MessageBoxRecord& box) {
     messages_.push_back(box);
+    ++revision_;
+}
+
+void HostOverlays::showLink(const std::string& url) {
+    links_.push_back(url);
+    ++revision_;
 }
 
 void HostOverlays::update(engine::Size frame) {
@@ -109,8 +119,12 @@ void HostOverlays::update(engine::Size frame) {
         pickerOpen_ = true;
     }
     const host::Call* post = host.oldestPending(Request::Post);
+    const Kind before = kind_;
+    const std::string text = postText_, image = postImage_, link = postLink_;
     if (!messages_.empty()) {
         kind_ = Kind::Message;
+    } else if (!links_.empty()) {
+        kind_ = Kind::Link;
     } else if (picker) {
         kind_ = Kind::Picker;
     } else if (post) {
@@ -122,6 +136,8 @@ void HostOverlays::update(engine::Size frame) {
     } else {
         kind_ = Kind::None;
     }
+    if (kind_ != before || postText_ != text || postImage_ != image || postLink_ != link)
+        ++revision_;
     layout(frame);
 }
 
@@ -139,6 +155,11 @@ void HostOverlays::layout(engine::Size frame) {
         case Kind::Message:
             buttons_.push_back(
                 {ButtonId::Ok, {panel.origin.x + (panel.size.width - bw) / 2, by, bw, bh}, "OK"});
+            break;
+        case Kind::Link:
+            buttons_.push_back({ButtonId::Close,
+                                {panel.origin.x + (panel.size.width - bw) / 2, by, bw, bh},
+                                "閉じる"});
             break;
         case Kind::Picker: {
             buttons_.push_back({ButtonId::Ok, {left, by, bw, bh}, "OK"});
@@ -165,6 +186,11 @@ void HostOverlays::layout(engine::Size frame) {
 bool HostOverlays::click(engine::Vec2 p) {
     if (!active())
         return false;
+    // The address is only read: a click anywhere puts it away.
+    if (kind_ == Kind::Link) {
+        press(ButtonId::Close);
+        return true;
+    }
     for (const Button& b : buttons_)
         if (b.rect.contains(p)) {
             press(b.id);
@@ -176,23 +202,32 @@ bool HostOverlays::click(engine::Vec2 p) {
 bool HostOverlays::confirmKey() {
     if (!active())
         return false;
-    press(kind_ == Kind::Composer ? ButtonId::Post : ButtonId::Ok);
+    press(kind_ == Kind::Composer ? ButtonId::Post
+          : kind_ == Kind::Link   ? ButtonId::Close
+                                  : ButtonId::Ok);
     return true;
 }
 
 bool HostOverlays::cancelKey() {
     if (!active())
         return false;
-    press(kind_ == Kind::Message ? ButtonId::Ok : ButtonId::Cancel);
+    press(kind_ == Kind::Message ? ButtonId::Ok
+          : kind_ == Kind::Link  ? ButtonId::Close
+                                 : ButtonId::Cancel);
     return true;
 }
 
 void HostOverlays::press(ButtonId id) {
     auto& host = host::Host::active();
+    ++revision_;
     switch (kind_) {
         case Kind::Message:
             if (id == ButtonId::Ok)
                 messages_.pop_front();
+            break;
+        case Kind::Link:
+            if (id == ButtonId::Close)
+                links_.pop_front();
             break;
         case Kind::Picker:
             switch (id) {
@@ -228,7 +263,8 @@ void HostOverlays::press(ButtonId id) {
             break;
     }
     // The next request, if any, shows at the next update; until then nothing is up.
-    if (id == ButtonId::Ok || id == ButtonId::Cancel || id == ButtonId::Post) {
+    if (id == ButtonId::Ok || id == ButtonId::Cancel || id == ButtonId::Post ||
+        id == ButtonId::Close) {
         kind_ = Kind::None;
         buttons_.clear();
     }
@@ -255,6 +291,13 @@ void HostOverlays::draw(cairo_t* cr, engine::Size frame) const {
             const auto& box = messages_.front();
             y += text(cr, box.title, x, y, w, u * 1.4, true) + u;
             text(cr, box.text, x, y, w, u * 1.1, true);
+            break;
+        }
+        case Kind::Link: {
+            y += text(cr, "ブラウザが見つかりません", x, y, w, u * 1.3, true) + u * 0.6;
+            y += text(cr, "このアドレスを開いてください", x, y, w, u * 1.0, true) + u * 0.6;
+            cairo_set_source_rgb(cr, 0.1, 0.35, 0.8);
+            text(cr, links_.front(), x, y, w, u * 1.0, true);
             break;
         }
         case Kind::Picker: {

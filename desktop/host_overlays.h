@@ -13,13 +13,14 @@ typedef struct _cairo cairo_t;
 namespace desktop {
 
 // The host's own pop-ups in the window, drawn over the frame: the message box (title, text, OK),
-// the time picker (hours and minutes, OK and Cancel) and the post composer (text, picture and
-// link, Post and Cancel). They answer the host activity's oldest pending request. While one is
+// the address of a web page that no browser could open (closed by a click), the time picker
+// (hours and minutes, OK and Cancel) and the post composer (text, picture and link, Post and
+// Cancel). They answer the host activity's oldest pending request. While one is
 // up it takes every press and key; the app sees none. Coordinates are frame pixels from the top
 // left. Main thread only.
 class HostOverlays {
   public:
-    enum class Kind { None, Message, Picker, Composer };
+    enum class Kind { None, Message, Link, Picker, Composer };
     enum class ButtonId {
         Ok,
         Cancel,
@@ -28,6 +29,7 @@ class HostOverlays {
         HourDown,
         MinuteUp,
         MinuteDown,
+        Close,
     };
     struct Button {
         ButtonId id;
@@ -37,6 +39,11 @@ class HostOverlays {
 
     // The message box presenter: boxes wait in turn, the oldest shown first.
     void showMessage(const engine::MessageBoxRecord& box);
+    // A web view or outside link where no browser launcher is installed: the address, so the
+    // user can open it elsewhere. Links wait in turn like message boxes.
+    void showLink(const std::string& url);
+    // Grows whenever what the overlays show changes, so the window redraws only then.
+    uint64_t revision() const { return revision_; }
 
     // Follows the host's pending requests; call once per frame before drawing. `frame` is the
     // frame size in pixels, which places the buttons.
@@ -62,6 +69,8 @@ class HostOverlays {
     void layout(engine::Size frame);
 
     std::deque<engine::MessageBoxRecord> messages_;
+    std::deque<std::string> links_;
+    uint64_t revision_ = 0;
     Kind kind_ = Kind::None;
     // The picker's own state, preset from the request when it opens.
     bool pickerOpen_ = false;

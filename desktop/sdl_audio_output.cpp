@@ -1,6 +1,7 @@
 #include "sdl_audio_output.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <mpg123.h>
 
 #include <algorithm>
@@ -13,6 +14,21 @@ namespace {
 bool mpg123Ready() {
     static const bool ready = mpg123_init() == MPG123_OK;
     return ready;
+}
+
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA's library reports every step of a failed device search on standard error (a dozen lines
+// on a machine without a sound card). SDL loads it at run time; loaded here first, it is the same
+// library SDL then gets, already told to keep quiet, and our one line says what happened.
+void quietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    static void* const alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
+    if (!alsa)
+        return;
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&ignoreAlsaMessage);
 }
 
 // Linear resampling is plenty for button sounds and music of a phone app.
@@ -35,6 +51,7 @@ std::vector<int16_t> resample(const std::vector<int16_t>& in, long from, int to)
 }  // namespace
 
 SdlAudioOutput::SdlAudioOutput() {
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine::log("audio: no sound device (%s); playing silently", SDL_GetError());
         return;

@@ -58,4 +58,10 @@ void openUrl(const std::string& url) {
         ::waitpid(pid, nullptr, 0);
 }
 
+void openUrlOr(const std::string& url, const std::function<void(const std::string&)>& showInstead) {
+    openUrl(url);
+    if (findBrowser().empty() && showInstead)
+        showInstead(url);
+}
+
 }  // namespace desktop

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace desktop {
@@ -9,6 +10,10 @@ namespace desktop {
 // waiting for it. Only http:// and https:// addresses are opened; anything else is refused with
 // a log line.
 void openUrl(const std::string& url);
+
+// openUrl, and where no browser launcher is installed `showInstead` with the address, so the
+// window can show it to the user instead of nothing happening.
+void openUrlOr(const std::string& url, const std::function<void(const std::string&)>& showInstead);
 
 // The first browser launcher found on PATH; empty when there is none.
 std::string findBrowser();

@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "engine/geometry.h"
+#include "engine/renderer.h"
 #include "host_overlays.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 namespace desktop {
@@ -48,17 +48,23 @@ class Window {
     std::optional<engine::Color4B> shownPixel(engine::Vec2 framePixel) const;
     uint32_t windowId() const;
     HostOverlays& overlays() { return overlays_; }
+    // Frames shown so far: one only when something visible changed.
+    uint64_t presentedFrames() const { return presentedFrames_; }
+    // The title as X holds it in WM_NAME or _NET_WM_NAME; empty off X.
+    std::string titleProperty(const char* property) const;
 
   private:
     void handle(const SDL_Event& event);
     void show();
-    engine::Vec2 toDesign(float frameX, float frameY) const;
+    void present(const engine::Frame& frame, const std::vector<engine::PixelBox>& boxes);
+    static std::string nativeViewsState();
+    engine::Vec2 toDesign(engine::Vec2 framePixel) const;
+    // A window point (mouse events) in frame pixels.
+    engine::Vec2 framePoint(int x, int y) const;
 
     AppSession& session_;
     bool clockKeys_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     engine::Size frame_;
     float scale_ = 1;
     HostOverlays overlays_;
@@ -67,6 +73,12 @@ class Window {
     bool spotPress_ = false;
     bool overlayPress_ = false;  // a press that went to an overlay
     bool backDown_ = false;      // the back key's press went to the app
+    // What the window shows: the renderer's frame, or a copy with what is drawn over it.
+    engine::Frame composed_;
+    uint64_t presentedFrames_ = 0;
+    bool exposed_ = true;  // the whole window must be shown again
+    uint64_t shownOverlays_ = 0;
+    std::string shownViews_;
 };
 
 // `pomuta` without --headless: the app in a window until it ends or the window is closed.

@@ -12,6 +12,11 @@ Label::Label() {
     setAnchorPoint({0.5f, 0.5f});
 }
 
+Label::~Label() {
+    if (layout_)
+        g_object_unref(layout_);
+}
+
 Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName,
                                    float fontSize, Size dimensions, TextHAlign hAlign,
                                    TextVAlign vAlign) {
@@ -43,16 +48,23 @@ void Label::setString(const std::string& text) {
     if (text == text_)
         return;
     text_ = text;
+    markChanged();
     relayout();
 }
 
 void Label::setDimensions(Size d) {
+    if (d == dimensions_)
+        return;
     dimensions_ = d;
+    markChanged();
     relayout();
 }
 
 void Label::setHAlign(TextHAlign a) {
+    if (a == hAlign_)
+        return;
     hAlign_ = a;
+    markChanged();
     relayout();
 }
 
@@ -73,10 +85,11 @@ void Label::relayout() {
         setContentSize({width, text_.empty() ? 0 : font_->lineHeight * lines.size()});
         return;
     }
-    PangoLayout* layout =
-        Fonts::shared().createLayout(text_, fontName_, fontSize_, dimensions_.width, hAlign_);
-    const Size measured = Fonts::layoutSize(layout);
-    g_object_unref(layout);
+    if (layout_)
+        g_object_unref(layout_);
+    // Kept for drawing: laying out Japanese text costs more than painting it.
+    layout_ = Fonts::shared().createLayout(text_, fontName_, fontSize_, dimensions_.width, hAlign_);
+    const Size measured = Fonts::layoutSize(layout_);
     Size size = measured;
     if (dimensions_.width > 0)
         size.width = dimensions_.width;

@@ -6,6 +6,8 @@
 #include "engine/fonts.h"
 #include "engine/node.h"
 
+typedef struct _PangoLayout PangoLayout;
+
 namespace engine {
 
 struct BitmapFont;
@@ -21,6 +23,7 @@ class Label : public Node {
                                        TextVAlign vAlign = TextVAlign::Top);
     static Label* createWithBMFont(const std::string& fntFile, const std::string& text,
                                    TextHAlign hAlign = TextHAlign::Left);
+    ~Label() override;
     std::string className() const override { return "Label"; }
 
     void setString(const std::string& text);
@@ -34,9 +37,11 @@ class Label : public Node {
     TextHAlign hAlign() const { return hAlign_; }
     TextVAlign vAlign() const { return vAlign_; }
     void setHAlign(TextHAlign a);
-    void setVAlign(TextVAlign a) { vAlign_ = a; }
+    void setVAlign(TextVAlign a) { assign(vAlign_, a); }
     void setTextColor(Color4B c);
     std::shared_ptr<BitmapFont> bitmapFont() const { return font_; }
+    // The system-font text laid out, as measured and as drawn; null for a bitmap font.
+    PangoLayout* layout() const { return layout_; }
     void draw(Canvas& canvas) const override;
 
   private:
@@ -50,6 +55,7 @@ class Label : public Node {
     TextHAlign hAlign_ = TextHAlign::Left;
     TextVAlign vAlign_ = TextVAlign::Top;
     std::shared_ptr<BitmapFont> font_;
+    PangoLayout* layout_ = nullptr;
 };
 
 }  // namespace engine

@@ -10,6 +10,8 @@ namespace engine {
 namespace {
 uint64_t gArrivalCounter = 0;
 uint64_t gTickSerial = 1;
+uint64_t gSceneRevision = 0;
+uint64_t gNodeSerial = 0;
 constexpr double kTimeEpsilon = 1e-6;
 
 // Nodes that have timers, actions or an update; the director steps them each tick.
@@ -19,7 +21,7 @@ std::vector<Node*>& activeNodes() {
 }
 }  // namespace
 
-Node::Node() = default;
+Node::Node() : serial_(++gNodeSerial) {}
 
 Node* Node::create() {
     return autoreleased(new Node());
@@ -55,6 +57,9 @@ void Node::addChild(Node* child, int z, int tag) {
     child->arrival_ = ++gArrivalCounter;
     children_.push_back(child);
     childrenDirty_ = true;
+    // Its place in the draw order is new even where its geometry is not.
+    child->markChanged();
+    markChanged();
     if (running_) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
@@ -62,7 +67,10 @@ void Node::addChild(Node* child, int z, int tag) {
 }
 
 void Node::setLocalZOrder(int z) {
+    if (z == z_)
+        return;
     z_ = z;
+    markChanged();
     if (parent_)
         parent_->childrenDirty_ = true;
 }
@@ -102,6 +110,7 @@ void Node::detachChild(Node* child, bool cleanup) {
     children_.erase(std::find(children_.begin(), children_.end(), child));
     child->parent_ = nullptr;
     child->release();
+    markChanged();
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -121,6 +130,20 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 
 void Node::removeAllChildren(bool cleanup) {
     while (!children_.empty()) detachChild(children_.back(), cleanup);
+}
+
+// --- change count
+
+uint64_t Node::sceneRevision() {
+    return gSceneRevision;
+}
+
+void Node::markChanged() {
+    ++revision_;
+    // Nodes being built, or kept aside, show nothing until they join a running scene, which
+    // counts then.
+    if (running_)
+        ++gSceneRevision;
 }
 
 // --- geometry

@@ -55,37 +55,37 @@ class Node : public Ref {
 
     // --- geometry
     Vec2 position() const { return position_; }
-    void setPosition(Vec2 p) { position_ = p; }
-    void setPosition(float x, float y) { position_ = {x, y}; }
+    void setPosition(Vec2 p) { assign(position_, p); }
+    void setPosition(float x, float y) { assign(position_, Vec2{x, y}); }
     float positionX() const { return position_.x; }
     float positionY() const { return position_.y; }
-    void setPositionX(float x) { position_.x = x; }
-    void setPositionY(float y) { position_.y = y; }
+    void setPositionX(float x) { assign(position_, Vec2{x, position_.y}); }
+    void setPositionY(float y) { assign(position_, Vec2{position_.x, y}); }
     Vec2 anchorPoint() const { return anchor_; }
-    void setAnchorPoint(Vec2 a) { anchor_ = a; }
+    void setAnchorPoint(Vec2 a) { assign(anchor_, a); }
     Size contentSize() const { return contentSize_; }
-    virtual void setContentSize(Size s) { contentSize_ = s; }
+    virtual void setContentSize(Size s) { assign(contentSize_, s); }
     float scaleX() const { return scaleX_; }
     float scaleY() const { return scaleY_; }
     // The uniform scale; meaningful when x and y agree.
     float scale() const { return scaleX_; }
-    void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScale(float sx, float sy) { scaleX_ = sx, scaleY_ = sy; }
-    void setScaleX(float s) { scaleX_ = s; }
-    void setScaleY(float s) { scaleY_ = s; }
+    void setScale(float s) { setScale(s, s); }
+    void setScale(float sx, float sy) { assign(scaleX_, sx), assign(scaleY_, sy); }
+    void setScaleX(float s) { assign(scaleX_, s); }
+    void setScaleY(float s) { assign(scaleY_, s); }
     // Degrees, clockwise.
     float rotation() const { return rotation_; }
-    void setRotation(float degrees) { rotation_ = degrees; }
+    void setRotation(float degrees) { assign(rotation_, degrees); }
 
     bool isVisible() const { return visible_; }
-    virtual void setVisible(bool v) { visible_ = v; }
+    virtual void setVisible(bool v) { assign(visible_, v); }
     // This node and every ancestor visible.
     bool isVisibleInTree() const;
     // Per node: a node at opacity 0 still draws its children at theirs.
     uint8_t opacity() const { return opacity_; }
-    virtual void setOpacity(uint8_t o) { opacity_ = o; }
+    virtual void setOpacity(uint8_t o) { assign(opacity_, o); }
     Color3B color() const { return color_; }
-    virtual void setColor(Color3B c) { color_ = c; }
+    virtual void setColor(Color3B c) { assign(color_, c); }
 
     Transform nodeToParentTransform() const;
     Transform nodeToWorldTransform() const;
@@ -138,8 +138,28 @@ class Node : public Ref {
     // Steps timers, the update and actions of every running node; called by the director.
     static void stepAll(float dt);
 
+    // --- change count: what a frame shows changes only through these.
+    // Grows whenever this node's own drawing changes (geometry, opacity, colour, visibility,
+    // content, children, z order). A moved parent moves its children without counting theirs.
+    uint64_t revision() const { return revision_; }
+    // Grows whenever a node of a running scene changes; a frame that was drawn at one value
+    // needs no redraw while it holds.
+    static uint64_t sceneRevision();
+    // A serial no other node of this process has had, for the renderer's records of what it drew.
+    uint64_t serial() const { return serial_; }
+
   protected:
     Node();
+    // What draw() shows changed in a way the setters above do not see (a new animation frame, a
+    // new text): counts a change.
+    void markChanged();
+    template <typename T>
+    void assign(T& field, const T& value) {
+        if (field == value)
+            return;
+        field = value;
+        markChanged();
+    }
 
   private:
     struct Timer {
@@ -176,6 +196,8 @@ class Node : public Ref {
     uint8_t opacity_ = 255;
     Color3B color_;
 
+    uint64_t revision_ = 0;
+    uint64_t serial_ = 0;
     bool running_ = false;
     bool updateScheduled_ = false;
     uint64_t updateSerial_ = 0;

@@ -1,5 +1,8 @@
 #include "engine/random.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace engine {
 
 Random& Random::shared() {
@@ -7,7 +10,16 @@ Random& Random::shared() {
     return r;
 }
 
-Random::Random() : generator_(std::random_device{}()) {}
+namespace {
+// POMUTA_RANDOM_SEED makes a whole run repeat itself (screenshots compared between two builds).
+uint32_t initialSeed() {
+    if (const char* seed = std::getenv("POMUTA_RANDOM_SEED"); seed && *seed)
+        return static_cast<uint32_t>(std::strtoul(seed, nullptr, 10));
+    return std::random_device{}();
+}
+}  // namespace
+
+Random::Random() : generator_(initialSeed()) {}
 
 uint32_t Random::next() {
     if (!queued_.empty()) {

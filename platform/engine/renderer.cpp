@@ -136,7 +136,34 @@ bool Frame::writePng(const std::string& path) const {
 
 // --- Renderer
 
+namespace {
+bool sameTransform(const Transform& x, const Transform& y) {
+    return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
+}
+
+// More boxes than this cost more in clipping than the pixels they spare.
+constexpr size_t kMaxDamageBoxes = 16;
+// Past this share of the frame a partial redraw saves little.
+constexpr double kWholeFrameShare = 0.6;
+
+PixelBox unite(const PixelBox& a, const PixelBox& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.width, b.x + b.width);
+    const int y1 = std::max(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// A part of a picture by its whole-pixel rectangle; nothing when it is not made of whole pixels.
+std::optional<uint64_t> partKey(float x, float y, float w, float h) {
+    if (x != std::floor(x) || y != std::floor(y) || w != std::floor(w) || h != std::floor(h))
+        return std::nullopt;
+    return (static_cast<uint64_t>(x) << 48) | (static_cast<uint64_t>(y) << 32) |
+           (static_cast<uint64_t>(w) << 16) | static_cast<uint64_t>(h);
+}
+}  // namespace
+
 Renderer::Picture::~Picture() {
+    for (auto& [key, part] : parts) cairo_surface_destroy(part);
     if (surface)
         cairo_surface_destroy(surface);
 }
@@ -147,20 +174,20 @@ Renderer& Renderer::shared() {
 }
 
 Renderer::~Renderer() {
-    dropLayouts();
+    if (measureSurface_)
+        cairo_surface_destroy(measureSurface_);
 }
 
 void Renderer::reset() {
     pictures_.clear();
     tinted_.clear();
     paths_.clear();
+    pathsFor_.clear();
     undecodable_.clear();
-    dropLayouts();
-}
-
-void Renderer::dropLayouts() {
-    for (auto& [key, layout] : layouts_) g_object_unref(layout);
-    layouts_.clear();
+    frame_ = Frame();
+    records_.clear();
+    damage_.clear();
+    mustRedrawAll_ = true;
 }
 
 Frame Renderer::renderFrame() {
@@ -174,22 +201,7 @@ Frame Renderer::renderFrame() {
     cr_ = cairo_create(frame.surface());
     scale_ = director.contentScale();
     frameHeight_ = frame.height();
-    paths_.clear();
-
-    if (Scene* outgoing = director.outgoingScene())
-        visit(*outgoing, Transform{});
-    if (Scene* running = director.runningScene()) {
-        const double alpha = director.isInTransition() ? director.transitionProgress() : 1.0;
-        if (alpha >= 1) {
-            visit(*running, Transform{});
-        } else if (alpha > 0) {
-            cairo_push_group(cr_);
-            visit(*running, Transform{});
-            cairo_pop_group_to_source(cr_);
-            cairo_identity_matrix(cr_);
-            cairo_paint_with_alpha(cr_, alpha);
-        }
-    }
+    drawScenes(false);
     if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
         log("renderer: drawing failed: %s", cairo_status_to_string(cairo_status(cr_)));
     cairo_destroy(cr_);
@@ -199,7 +211,263 @@ Frame Renderer::renderFrame() {
     return frame;
 }
 
-void Renderer::visit(const Node& node, const Transform& parentWorld) {
+bool Renderer::hasChanges() const {
+    const Director& director = Director::shared();
+    const Scene* running = director.runningScene();
+    const Size size = director.frameSize();
+    return mustRedrawAll_ || director.isInTransition() ||
+           (running ? running->serial() : 0) != drawnScene_ ||
+           Node::sceneRevision() != drawnRevision_ || director.contentScale() != drawnScale_ ||
+           frame_.width() != static_cast<int>(std::lround(size.width)) ||
+           frame_.height() != static_cast<int>(std::lround(size.height));
+}
+
+const Frame& Renderer::refresh() {
+    damage_.clear();
+    if (!hasChanges())
+        return frame_;
+    const Director& director = Director::shared();
+    const Size size = director.frameSize();
+    const int w = static_cast<int>(std::lround(size.width));
+    const int h = static_cast<int>(std::lround(size.height));
+    if (frame_.width() != w || frame_.height() != h) {
+        frame_ = Frame(w, h);
+        mustRedrawAll_ = true;
+    }
+    if (frame_.empty())
+        return frame_;
+    const Scene* running = director.runningScene();
+    const uint64_t sceneSerial = running ? running->serial() : 0;
+    scale_ = director.contentScale();
+    frameHeight_ = h;
+    ++refreshes_;
+
+    const bool whole = mustRedrawAll_ || director.isInTransition() || sceneSerial != drawnScene_ ||
+                       scale_ != drawnScale_;
+    if (whole)
+        records_.clear();
+    // A cross-fade changes every pixel each frame; its records would be stale at once.
+    if (running && !director.isInTransition()) {
+        if (!measureSurface_)
+            measureSurface_ = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+        cr_ = cairo_create(measureSurface_);
+        measuring_ = true;
+        collect(*running, Transform{});
+        measuring_ = false;
+        cairo_destroy(cr_);
+        cr_ = nullptr;
+        for (auto it = records_.begin(); it != records_.end();) {
+            if (it->second.seen == refreshes_) {
+                ++it;
+            } else {
+                addDamage(it->second.bounds);
+                it = records_.erase(it);
+            }
+        }
+    }
+    if (whole)
+        damage_.assign(1, {0, 0, w, h});
+    settleDamage();
+
+    if (!damage_.empty()) {
+        cr_ = cairo_create(frame_.surface());
+        const bool partial = !(damage_.size() == 1 && damage_[0] == PixelBox{0, 0, w, h});
+        if (partial) {
+            for (const PixelBox& b : damage_) cairo_rectangle(cr_, b.x, b.y, b.width, b.height);
+            cairo_clip(cr_);
+        }
+        if (partial || !opaqueBackdrop()) {
+            cairo_set_source_rgb(cr_, 0, 0, 0);
+            cairo_paint(cr_);
+        }
+        drawScenes(partial);
+        if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
+            log("renderer: drawing failed: %s", cairo_status_to_string(cairo_status(cr_)));
+        cairo_destroy(cr_);
+        cr_ = nullptr;
+        current_ = nullptr;
+        cairo_surface_flush(frame_.surface());
+    }
+    mustRedrawAll_ = director.isInTransition();
+    drawnScene_ = sceneSerial;
+    drawnScale_ = scale_;
+    drawnRevision_ = Node::sceneRevision();
+    return frame_;
+}
+
+bool Renderer::opaqueBackdrop() const {
+    const Director& director = Director::shared();
+    const Scene* scene = director.runningScene();
+    if (!scene || director.isInTransition() || !scene->isVisible() || scene->children().empty())
+        return false;
+    // The scene itself draws nothing; its first child in draw order is what is drawn first.
+    const auto* layer = dynamic_cast<const LayerColor*>(scene->children().front());
+    if (!layer || !layer->isVisible() || layer->fillColor().a != 255 || layer->opacity() != 255)
+        return false;
+    for (const Node* child : layer->children())
+        if (child->localZOrder() < 0)
+            return false;
+    // Its rectangle in frame pixels must hold the whole frame: every pixel then gets the opaque
+    // colour in full, whatever was there before.
+    const Transform t = scene->nodeToParentTransform() * layer->nodeToParentTransform();
+    if (t.b != 0 || t.c != 0)
+        return false;
+    const Rect r = t.applyToRect({0, 0, layer->contentSize().width, layer->contentSize().height});
+    return r.minX() * scale_ <= 0 && r.maxX() * scale_ >= frame_.width() &&
+           frameHeight_ - r.maxY() * scale_ <= 0 &&
+           frameHeight_ - r.minY() * scale_ >= frameHeight_;
+}
+
+void Renderer::collect(const Node& node, const Transform& parentWorld) {
+    if (!node.isVisible())
+        return;
+    const Transform world = parentWorld * node.nodeToParentTransform();
+    if (!drawable(world))
+        return;
+    Record& record = records_[node.serial()];
+    const bool fresh = record.seen == 0;
+    if (fresh || record.revision != node.revision() || !sameTransform(record.world, world)) {
+        if (!fresh)
+            addDamage(record.bounds);
+        record.bounds = measure(node, world);
+        addDamage(record.bounds);
+        record.revision = node.revision();
+        record.world = world;
+        record.turned = world.b != 0 || world.c != 0;
+    }
+    record.seen = refreshes_;
+    for (const Node* child : node.children()) collect(*child, world);
+}
+
+PixelBox Renderer::measure(const Node& node, const Transform& world) {
+    touchedAny_ = false;
+    current_ = &node;
+    currentWorld_ = world;
+    // A clipping node decides what of its children shows, so its rectangle counts as drawn.
+    if (node.clipsChildren() && enterNodeSpace(node))
+        touch(0, 0, node.contentSize().width, node.contentSize().height, 1);
+    node.draw(*this);
+    current_ = nullptr;
+    if (!touchedAny_)
+        return {};
+    const double x0 = std::max(0.0, std::floor(touched_[0]));
+    const double y0 = std::max(0.0, std::floor(touched_[1]));
+    const double x1 = std::min(static_cast<double>(frame_.width()), std::ceil(touched_[2]));
+    const double y1 = std::min(frameHeight_, std::ceil(touched_[3]));
+    if (x1 <= x0 || y1 <= y0)
+        return {};
+    return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+            static_cast<int>(y1 - y0)};
+}
+
+void Renderer::touch(double x, double y, double width, double height, double margin) {
+    double xs[4] = {x, x + width, x, x + width};
+    double ys[4] = {y, y, y + height, y + height};
+    for (int i = 0; i < 4; ++i) {
+        cairo_user_to_device(cr_, &xs[i], &ys[i]);
+        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i]))
+            return;
+    }
+    const double x0 = *std::min_element(xs, xs + 4) - margin;
+    const double x1 = *std::max_element(xs, xs + 4) + margin;
+    const double y0 = *std::min_element(ys, ys + 4) - margin;
+    const double y1 = *std::max_element(ys, ys + 4) + margin;
+    if (!touchedAny_) {
+        touched_[0] = x0, touched_[1] = y0, touched_[2] = x1, touched_[3] = y1;
+        touchedAny_ = true;
+        return;
+    }
+    touched_[0] = std::min(touched_[0], x0);
+    touched_[1] = std::min(touched_[1], y0);
+    touched_[2] = std::max(touched_[2], x1);
+    touched_[3] = std::max(touched_[3], y1);
+}
+
+void Renderer::addDamage(const PixelBox& box) {
+    if (!box.empty())
+        damage_.push_back(box);
+}
+
+void Renderer::settleDamage() {
+    mergeDamage();
+    // A turned picture is drawn in spans whose sampling starts where each span starts; a box
+    // edge across it would cut its spans elsewhere than a whole frame does. Such a node is drawn
+    // again whole or not at all.
+    for (bool grown = true; grown && !damage_.empty();) {
+        grown = false;
+        for (const auto& [serial, record] : records_) {
+            if (!record.turned || record.bounds.empty())
+                continue;
+            const bool cut = std::any_of(damage_.begin(), damage_.end(), [&](const PixelBox& d) {
+                return d.intersects(record.bounds) && !(unite(d, record.bounds) == d);
+            });
+            if (cut) {
+                damage_.push_back(record.bounds);
+                grown = true;
+            }
+        }
+        if (grown)
+            mergeDamage();
+    }
+}
+
+void Renderer::mergeDamage() {
+    const int w = frame_.width(), h = frame_.height();
+    for (PixelBox& b : damage_) {
+        const int x0 = std::clamp(b.x, 0, w), y0 = std::clamp(b.y, 0, h);
+        const int x1 = std::clamp(b.x + b.width, 0, w), y1 = std::clamp(b.y + b.height, 0, h);
+        b = {x0, y0, x1 - x0, y1 - y0};
+    }
+    damage_.erase(
+        std::remove_if(damage_.begin(), damage_.end(), [](const PixelBox& b) { return b.empty(); }),
+        damage_.end());
+    if (damage_.size() > 4 * kMaxDamageBoxes) {
+        PixelBox all = damage_.front();
+        for (const PixelBox& b : damage_) all = unite(all, b);
+        damage_.assign(1, all);
+    }
+    // Overlapping boxes (a node's old and new place, mostly) become one.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < damage_.size() && !merged; ++i)
+            for (size_t j = i + 1; j < damage_.size(); ++j)
+                if (damage_[i].intersects(damage_[j])) {
+                    damage_[i] = unite(damage_[i], damage_[j]);
+                    damage_.erase(damage_.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                    break;
+                }
+    }
+    double area = 0;
+    for (const PixelBox& b : damage_) area += static_cast<double>(b.width) * b.height;
+    if (damage_.size() > kMaxDamageBoxes || area > kWholeFrameShare * w * h)
+        damage_.assign(1, {0, 0, w, h});
+}
+
+bool Renderer::touchesDamage(const PixelBox& box) const {
+    return std::any_of(damage_.begin(), damage_.end(),
+                       [&](const PixelBox& d) { return d.intersects(box); });
+}
+
+void Renderer::drawScenes(bool damagedOnly) {
+    const Director& director = Director::shared();
+    if (Scene* outgoing = director.outgoingScene())
+        visit(*outgoing, Transform{}, damagedOnly);
+    if (Scene* running = director.runningScene()) {
+        const double alpha = director.isInTransition() ? director.transitionProgress() : 1.0;
+        if (alpha >= 1) {
+            visit(*running, Transform{}, damagedOnly);
+        } else if (alpha > 0) {
+            cairo_push_group(cr_);
+            visit(*running, Transform{}, damagedOnly);
+            cairo_pop_group_to_source(cr_);
+            cairo_identity_matrix(cr_);
+            cairo_paint_with_alpha(cr_, alpha);
+        }
+    }
+}
+
+void Renderer::visit(const Node& node, const Transform& parentWorld, bool damagedOnly) {
     if (!node.isVisible())
         return;
     const Transform world = parentWorld * node.nodeToParentTransform();
@@ -218,11 +486,18 @@ void Renderer::visit(const Node& node, const Transform& parentWorld) {
     }
     const auto& kids = node.children();
     size_t i = 0;
-    for (; i < kids.size() && kids[i]->localZOrder() < 0; ++i) visit(*kids[i], world);
-    current_ = &node;
-    currentWorld_ = world;
-    node.draw(*this);
-    for (; i < kids.size(); ++i) visit(*kids[i], world);
+    for (; i < kids.size() && kids[i]->localZOrder() < 0; ++i) visit(*kids[i], world, damagedOnly);
+    bool draws = true;
+    if (damagedOnly) {
+        const auto record = records_.find(node.serial());
+        draws = record == records_.end() || touchesDamage(record->second.bounds);
+    }
+    if (draws) {
+        current_ = &node;
+        currentWorld_ = world;
+        node.draw(*this);
+    }
+    for (; i < kids.size(); ++i) visit(*kids[i], world, damagedOnly);
     if (clips)
         cairo_restore(cr_);
 }
@@ -239,11 +514,23 @@ bool Renderer::enterNodeSpace(const Node& node) {
     return true;
 }
 
-const Renderer::Picture* Renderer::decoded(const std::string& name) {
+const std::string& Renderer::pathOf(const std::string& name) {
+    const auto& search = Files::shared().searchPaths();
+    if (search != pathsFor_) {
+        paths_.clear();
+        pathsFor_ = search;
+    }
     auto known = paths_.find(name);
     if (known == paths_.end())
         known = paths_.emplace(name, Files::shared().fullPath(name)).first;
-    const std::string& path = known->second;
+    else if (known->second.empty())
+        // A missing picture may still arrive (a download); look again.
+        known->second = Files::shared().fullPath(name);
+    return known->second;
+}
+
+const Renderer::Picture* Renderer::decoded(const std::string& name) {
+    const std::string& path = pathOf(name);
     if (path.empty()) {
         // Logs the missing name once, as every other user of the picture does.
         ImageInfo::shared().sizeOf(name);
@@ -301,7 +588,7 @@ const Renderer::Picture* Renderer::picture(const std::string& name, Color3B tint
     if (!plain || isWhite(tint))
         return plain;
     const std::string key =
-        stringFormat("%s#%02x%02x%02x", paths_[name].c_str(), tint.r, tint.g, tint.b);
+        stringFormat("%s#%02x%02x%02x", pathOf(name).c_str(), tint.r, tint.g, tint.b);
     if (auto it = tinted_.find(key); it != tinted_.end())
         return it->second.get();
 
@@ -343,6 +630,11 @@ const Renderer::Picture* Renderer::picture(const std::string& name, Color3B tint
 void Renderer::paint(const Picture& pic, Rect source, const Rect& dest, double alpha) {
     if (dest.empty() || alpha <= 0)
         return;
+    if (measuring_) {
+        // Bilinear edges reach into the pixels around the rectangle.
+        touch(dest.minX(), dest.minY(), dest.size.width, dest.size.height, 1);
+        return;
+    }
     // Only the part of the source that lies on the picture.
     const float x0 = std::clamp(source.minX(), 0.0f, static_cast<float>(pic.width));
     const float y0 = std::clamp(source.minY(), 0.0f, static_cast<float>(pic.height));
@@ -353,9 +645,17 @@ void Renderer::paint(const Picture& pic, Rect source, const Rect& dest, double a
     const bool whole = x0 == 0 && y0 == 0 && x1 == pic.width && y1 == pic.height;
     // A part of the picture is its own surface so that edge pixels are padded from the part,
     // never blended with their neighbours outside it.
-    cairo_surface_t* surface =
-        whole ? cairo_surface_reference(pic.surface)
-              : cairo_surface_create_for_rectangle(pic.surface, x0, y0, x1 - x0, y1 - y0);
+    cairo_surface_t* surface = nullptr;
+    if (whole) {
+        surface = cairo_surface_reference(pic.surface);
+    } else if (const auto key = partKey(x0, y0, x1 - x0, y1 - y0)) {
+        auto& part = pic.parts[*key];
+        if (!part)
+            part = cairo_surface_create_for_rectangle(pic.surface, x0, y0, x1 - x0, y1 - y0);
+        surface = cairo_surface_reference(part);
+    } else {
+        surface = cairo_surface_create_for_rectangle(pic.surface, x0, y0, x1 - x0, y1 - y0);
+    }
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
     const double sx = (x1 - x0) / dest.size.width;
     const double sy = (y1 - y0) / dest.size.height;
@@ -383,6 +683,10 @@ void Renderer::paint(const Picture& pic, Rect source, const Rect& dest, double a
 void Renderer::drawPlaceholder(const Rect& dest, double alpha) {
     if (dest.empty() || alpha <= 0)
         return;
+    if (measuring_) {
+        touch(dest.minX(), dest.minY(), dest.size.width, dest.size.height, 1);
+        return;
+    }
     cairo_save(cr_);
     cairo_rectangle(cr_, dest.minX(), dest.minY(), dest.size.width, dest.size.height);
     cairo_set_source_rgba(cr_, 1, 0, 1, alpha);
@@ -470,6 +774,10 @@ void Renderer::drawNineSlice(const Scale9Sprite& sprite) {
 void Renderer::fillRect(const Node& node, const Rect& rect, Color4B color) {
     if (!cr_ || rect.empty() || color.a == 0 || !enterNodeSpace(node))
         return;
+    if (measuring_) {
+        touch(rect.minX(), rect.minY(), rect.size.width, rect.size.height, 1);
+        return;
+    }
     cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.size.width, rect.size.height);
     cairo_set_source_rgba(cr_, color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0);
     cairo_fill(cr_);
@@ -487,26 +795,10 @@ void Renderer::drawLabel(const Label& label) {
         drawSystemLabel(label, alpha);
 }
 
-PangoLayout* Renderer::layoutFor(const Label& label) {
-    const std::string key = stringFormat("%s\x1f%g\x1f%g\x1f%d\x1f", label.fontName().c_str(),
-                                         static_cast<double>(label.fontSize()),
-                                         static_cast<double>(label.dimensions().width),
-                                         static_cast<int>(label.hAlign())) +
-                            label.string();
-    if (auto it = layouts_.find(key); it != layouts_.end())
-        return it->second;
-    // Texts change with the clock and counters; start over rather than grow without bound.
-    if (layouts_.size() >= 512)
-        dropLayouts();
-    PangoLayout* layout =
-        Fonts::shared().createLayout(label.string(), label.fontName(), label.fontSize(),
-                                     label.dimensions().width, label.hAlign());
-    layouts_.emplace(key, layout);
-    return layout;
-}
-
 void Renderer::drawSystemLabel(const Label& label, double alpha) {
-    PangoLayout* layout = layoutFor(label);
+    PangoLayout* layout = label.layout();
+    if (!layout)
+        return;
     const Size box = label.contentSize();
     const Size text = Fonts::layoutSize(layout);
     double x = 0, y = 0;
@@ -527,6 +819,15 @@ void Renderer::drawSystemLabel(const Label& label, double alpha) {
     // Text runs down the page: flip to y-down from the box's top edge.
     cairo_translate(cr_, 0, box.height);
     cairo_scale(cr_, 1, -1);
+    if (measuring_) {
+        PangoRectangle ink, logical;
+        pango_layout_get_pixel_extents(layout, &ink, &logical);
+        // Hinting moves glyph edges by up to a pixel from where the extents put them.
+        touch(x + ink.x, y + ink.y, ink.width, ink.height, 2);
+        touch(x + logical.x, y + logical.y, logical.width, logical.height, 2);
+        cairo_restore(cr_);
+        return;
+    }
     cairo_move_to(cr_, x, y);
     cairo_set_source_rgba(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
     pango_cairo_show_layout(cr_, layout);

@@ -13,7 +13,6 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
-typedef struct _PangoLayout PangoLayout;
 
 namespace engine {
 
@@ -56,21 +55,44 @@ class Frame {
     int height_ = 0;
 };
 
+// A box of frame pixels: x from the left, y from the top.
+struct PixelBox {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+    bool intersects(const PixelBox& o) const {
+        return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
+    }
+    constexpr bool operator==(const PixelBox&) const = default;
+};
+
 // Draws the director's scenes with cairo and pango. Design units become frame pixels through
 // the director's content scale, with the design origin at the lower left. Nodes are visited in
 // draw order (children with negative z before their parent, the rest after); a hidden node hides
 // its subtree, and a node that clips its children clips them to its content rectangle.
-// Decoded pictures and laid-out text are kept between frames.
+// Decoded pictures, their parts and laid-out text are kept between frames.
 class Renderer : public Canvas {
   public:
     static Renderer& shared();
     ~Renderer() override;
 
-    // The running scene at the frame size; during a cross-fade the outgoing scene, then the
-    // incoming one at the transition's progress. Black where nothing is drawn.
+    // A fresh frame with the whole scene drawn: the running scene at the frame size; during a
+    // cross-fade the outgoing scene, then the incoming one at the transition's progress. Black
+    // where nothing is drawn. For screenshots and captures.
     Frame renderFrame();
 
-    // Forgets decoded pictures and cached text layouts (pictures may have changed on disk).
+    // The renderer's own frame, brought up to date for a window: only what changed since the
+    // last call is drawn again (the old and new places of every changed node), clipped so the
+    // pixels are those renderFrame() gives. Nothing is drawn when nothing visible changed; the
+    // whole frame after a reset, a new scene or frame size, and during a cross-fade. The frame
+    // stays valid until the next call or reset().
+    const Frame& refresh();
+    // What the last refresh() drew again; empty when it drew nothing.
+    const std::vector<PixelBox>& damage() const { return damage_; }
+    // Whether refresh() has anything to draw.
+    bool hasChanges() const;
+
+    // Forgets decoded pictures, laid-out text and the window's frame (pictures may have changed
+    // on disk).
     void reset();
 
     // Canvas, for nodes' draw() during renderFrame(); they do nothing outside it. Pictures and
@@ -87,39 +109,77 @@ class Renderer : public Canvas {
         cairo_surface_t* surface = nullptr;
         int width = 0;
         int height = 0;
+        // Parts (nine-slice pieces, glyphs, animation frames) as their own surfaces, by their
+        // integer rectangle.
+        mutable std::unordered_map<uint64_t, cairo_surface_t*> parts;
         Picture() = default;
         Picture(const Picture&) = delete;
         Picture& operator=(const Picture&) = delete;
         ~Picture();
     };
+    // What refresh() last drew of a node: at which revision, where, and which pixels it touched.
+    struct Record {
+        uint64_t revision = 0;
+        Transform world;
+        PixelBox bounds;
+        uint64_t seen = 0;
+        bool turned = false;  // rotated: not along the frame's axes
+    };
 
     Renderer() = default;
-    void visit(const Node& node, const Transform& parentWorld);
+    void drawScenes(bool damagedOnly);
+    void visit(const Node& node, const Transform& parentWorld, bool damagedOnly);
+    // Finds the changed nodes of the running scene and records where they draw now.
+    void collect(const Node& node, const Transform& parentWorld);
+    PixelBox measure(const Node& node, const Transform& world);
+    void addDamage(const PixelBox& box);
+    void settleDamage();
+    void mergeDamage();
+    bool touchesDamage(const PixelBox& box) const;
+    // Whether the first thing the scene draws is an opaque colour over the whole frame, which
+    // makes clearing the frame first needless.
+    bool opaqueBackdrop() const;
     // Sets cairo's matrix to the node's space; false when that space is degenerate (scale 0).
     bool enterNodeSpace(const Node& node);
     const Picture* picture(const std::string& name, Color3B tint);
     const Picture* decoded(const std::string& name);
+    const std::string& pathOf(const std::string& name);
     void paint(const Picture& picture, Rect source, const Rect& dest, double alpha);
+    // In measuring, widens the touched box by a rectangle of the current user space.
+    void touch(double x, double y, double width, double height, double margin);
     void drawPlaceholder(const Rect& dest, double alpha);
     void drawPlaceholder(const Node& node, const Rect& dest) override;
     void drawSystemLabel(const Label& label, double alpha);
     void drawBitmapLabel(const Label& label, double alpha);
-    PangoLayout* layoutFor(const Label& label);
-    void dropLayouts();
 
     cairo_t* cr_ = nullptr;
     double scale_ = 1;
     double frameHeight_ = 0;
     const Node* current_ = nullptr;
     Transform currentWorld_;
+    // Drawing only to find out which pixels a node touches.
+    bool measuring_ = false;
+    double touched_[4] = {0, 0, 0, 0};
+    bool touchedAny_ = false;
 
     // By full path, so a name that resolves elsewhere after the search paths change is reloaded.
     std::unordered_map<std::string, std::unique_ptr<Picture>> pictures_;
     std::unordered_map<std::string, std::unique_ptr<Picture>> tinted_;
-    // Names resolved during this frame.
+    // Names resolved for the search paths below.
     std::unordered_map<std::string, std::string> paths_;
+    std::vector<std::string> pathsFor_;
     std::unordered_set<std::string> undecodable_;
-    std::unordered_map<std::string, PangoLayout*> layouts_;
+
+    // The window's frame and what it shows.
+    Frame frame_;
+    cairo_surface_t* measureSurface_ = nullptr;
+    std::unordered_map<uint64_t, Record> records_;
+    std::vector<PixelBox> damage_;
+    uint64_t drawnRevision_ = 0;
+    uint64_t drawnScene_ = 0;
+    double drawnScale_ = 0;
+    bool mustRedrawAll_ = true;
+    uint64_t refreshes_ = 0;
 };
 
 }  // namespace engine

@@ -33,7 +33,7 @@ class LayerColor : public Layer {
     static LayerColor* create(Color4B color, float width, float height);
     std::string className() const override { return "LayerColor"; }
     Color4B fillColor() const { return fill_; }
-    void setFillColor(Color4B c) { fill_ = c; }
+    void setFillColor(Color4B c) { assign(fill_, c); }
     void draw(Canvas& canvas) const override;
 
   protected:

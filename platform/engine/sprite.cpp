@@ -20,6 +20,8 @@ Sprite* Sprite::create(const std::string& file) {
 }
 
 void Sprite::setTexture(const std::string& file) {
+    if (file != file_)
+        markChanged();
     file_ = file;
     const auto size = ImageInfo::shared().sizeOf(file);
     placeholder_ = !size;

@@ -42,6 +42,9 @@ void LWFNode::update(float dt) {
     time_ += dt;
     if (time_ >= kTimeWrap)
         time_ -= kTimeWrap;
+    // The particles move with every step.
+    if (dt > 0)
+        markChanged();
 }
 
 void LWFNode::draw(engine::Canvas& canvas) const {

@@ -35,6 +35,7 @@ bool SkeletonAnimation::setAnimation(int track, const std::string& name, bool lo
         engine::log("skeleton %s: only track 0 plays, not %d", jsonFile_.c_str(), track);
         return false;
     }
+    markChanged();
     time_ = 0;
     loop_ = loop;
     animation_.clear();
@@ -85,9 +86,13 @@ void SkeletonAnimation::update(float dt) {
     // A finished one-shot holds its time so that the value never grows without bound.
     if (!loop_ && isFinished())
         return;
+    const int shown = currentFrame();
     time_ += dt;
     if (loop_)
         time_ = std::fmod(time_, static_cast<double>(current_->duration()));
+    // Most ticks fall between two frames of the animation and change nothing on the screen.
+    if (currentFrame() != shown)
+        markChanged();
 }
 
 void SkeletonAnimation::draw(engine::Canvas& canvas) const {

@@ -179,5 +179,65 @@ TEST_F(DesktopHostOverlays, DrawsItsPanelOverTheFrame) {
     cairo_surface_destroy(surface);
 }
 
+TEST_F(DesktopHostOverlays, ALinkWithoutABrowserShowsItsAddressUntilAClick) {
+    const uint64_t before = overlays.revision();
+    overlays.showLink("https://pomuta.example/help");
+    overlays.showLink("https://pomuta.example/shop");
+    EXPECT_GT(overlays.revision(), before);
+    overlays.update(kFrame);
+    ASSERT_EQ(overlays.current(), Kind::Link);
+    ASSERT_EQ(overlays.buttons().size(), 1u);
+    EXPECT_EQ(overlays.buttons().front().caption, "閉じる");
+    // A click anywhere puts it away; the next address waits its turn.
+    EXPECT_TRUE(overlays.click({5, 5}));
+    EXPECT_FALSE(overlays.active());
+    overlays.update(kFrame);
+    EXPECT_EQ(overlays.current(), Kind::Link);
+    EXPECT_TRUE(overlays.cancelKey());
+    overlays.update(kFrame);
+    EXPECT_EQ(overlays.current(), Kind::None);
+    // Following the host's requests when nothing changed changes nothing to draw.
+    const uint64_t settled = overlays.revision();
+    overlays.update(kFrame);
+    EXPECT_EQ(overlays.revision(), settled);
+}
+
+TEST_F(DesktopHostOverlays, TheComposerShowsAPackagedPictureFoundThroughTheSearchPaths) {
+    // A packaged picture is named relative to the search paths, not to the working directory.
+    const std::string assets = engine::testing::makeTempDirectory("pomuta-overlay-assets");
+    ASSERT_FALSE(assets.empty());
+    std::filesystem::create_directories(assets + "/icon");
+    cairo_surface_t* red = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 100, 100);
+    cairo_t* cr = cairo_create(red);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    ASSERT_EQ(cairo_surface_write_to_png(red, (assets + "/icon/overlay_test_red.png").c_str()),
+              CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(red);
+    engine::Files::shared().addSearchPath(assets);
+
+    bridges::SocialModule::openTweetDialog2("またね", "icon/overlay_test_red.png");
+    overlays.update(kFrame);
+    ASSERT_EQ(overlays.current(), Kind::Composer);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 720, 1280);
+    cr = cairo_create(surface);
+    overlays.draw(cr, kFrame);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const auto* pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
+    const int stride = cairo_image_surface_get_stride(surface) / 4;
+    int redPixels = 0;
+    for (int y = 0; y < 1280; ++y)
+        for (int x = 0; x < 720; ++x)
+            if ((pixels[y * stride + x] & 0xffffff) == 0xff0000u)
+                ++redPixels;
+    cairo_surface_destroy(surface);
+    // Scaled to fit its box: far more than any caption's worth of red.
+    EXPECT_GT(redPixels, 20000);
+    std::error_code ec;
+    std::filesystem::remove_all(assets, ec);
+}
+
 }  // namespace
 }  // namespace desktop

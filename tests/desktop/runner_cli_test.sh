@@ -69,12 +69,52 @@ contains "--version names the program" "$work/out" "pomuta "
 
 env -u DISPLAY -u WAYLAND_DISPLAY "$pomuta" --data-dir "$work/d5" >"$work/out" 2>&1
 check "no display" 1 $?
-contains "no display: says how to run headless" "$work/out" "run --headless --data-dir"
+contains "no display: says how to run headless" "$work/out" "run --headless --script"
 lines=$(wc -l <"$work/out")
 if [ "$lines" -ne 1 ]; then
     echo "not ok: no display takes one line, not $lines:"
     cat "$work/out"
     failures=$((failures + 1))
 fi
+
+# A display that is named but not there is refused in one line, not run on a driver that shows
+# nothing.
+# SDL keeps its D-Bus connection for the life of the process (see lsan.supp).
+env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:65000 \
+    LSAN_OPTIONS="suppressions=$(dirname "$0")/../lsan.supp:print_suppressions=0" \
+    "$pomuta" --data-dir "$work/d6" >"$work/out" 2>&1
+check "a display that cannot be opened" 2 $?
+contains "a refused display names it" "$work/out" "cannot open the display (DISPLAY :65000, x11)"
+lines=$(wc -l <"$work/out")
+if [ "$lines" -ne 1 ]; then
+    echo "not ok: a refused display takes one line, not $lines:"
+    cat "$work/out"
+    failures=$((failures + 1))
+fi
+
+# Headless without --data-dir: a fresh data directory each time, removed at the end, so the
+# same script means the same thing twice in a row.
+cat >"$work/twice.txt" <<'SCRIPT'
+expect-store-missing Key_Roster_SAVE_Start_HH
+set Key_Roster_SAVE_Start_HH int 9
+launch
+advance 500ms
+SCRIPT
+mkdir -p "$work/tmp"
+for run in first second; do
+    (cd "$work" && TMPDIR="$work/tmp" "$pomuta" --headless --script "$work/twice.txt") \
+        >"$work/out" 2>&1
+    check "headless without --data-dir, $run run" 0 $?
+done
+left=$(find "$work/tmp" -mindepth 1 | wc -l)
+if [ "$left" -ne 0 ]; then
+    echo "not ok: the temporary data directory is left behind:"
+    find "$work/tmp"
+    failures=$((failures + 1))
+fi
+# An explicit one keeps its data: the second run sees the first one's roster.
+"$pomuta" --headless --data-dir "$work/kept" --script "$work/twice.txt" >/dev/null 2>&1
+"$pomuta" --headless --data-dir "$work/kept" --script "$work/twice.txt" >"$work/out" 2>&1
+check "an explicit --data-dir keeps its data" 1 $?
 
 [ "$failures" -eq 0 ]

@@ -147,4 +147,29 @@ TEST_F(DesktopWindow, ARefusalShowsItsMessageUntilOkOrEnter) {
     }
 }
 
+TEST_F(DesktopWindow, TheTitleIsInBothOfXsTitleProperties) {
+    desktop::Window& window = openWindow();
+    ASSERT_TRUE(window.step(1.0f / 60));
+    EXPECT_EQ(window.titleProperty("WM_NAME"), "ポムタ");
+    EXPECT_EQ(window.titleProperty("_NET_WM_NAME"), "ポムタ");
+}
+
+TEST_F(DesktopWindow, PresentsAFrameOnlyWhenSomethingShownChanged) {
+    desktop::Window& window = openWindow();
+    ASSERT_TRUE(window.step(1.0f / 60));
+    const uint64_t first = window.presentedFrames();
+    EXPECT_GE(first, 1u);
+    // An overlay over the frame is a change; closing it is another.
+    window.overlays().showLink("https://pomuta.example/help");
+    ASSERT_TRUE(window.step(1.0f / 60));
+    EXPECT_GT(window.presentedFrames(), first);
+    ASSERT_TRUE(window.overlays().active());
+    const auto dimmed = window.shownPixel({5, 5});
+    window.overlays().cancelKey();
+    ASSERT_TRUE(window.step(1.0f / 60));
+    const auto clear = window.shownPixel({5, 5});
+    ASSERT_TRUE(dimmed && clear);
+    EXPECT_LT(dimmed->r + dimmed->g + dimmed->b, clear->r + clear->g + clear->b);
+}
+
 }  // namespace
