@@ -1,12 +1,12 @@
 // The attendance panel: which date the moment belongs to, its record state and what can be
 // done next.
+#include "app/scene_registry.h"
 #include "app/store_keys.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/store.h"
 #include "mypage/my_page_scene.h"
-#include "records/setting_scene.h"
 
 namespace mypage {
 namespace {
@@ -152,7 +152,7 @@ void MyPageScene::buildSetupNotice() {
 
 void MyPageScene::buttonAttendNoCallback(engine::Ref*) {
     sePlay();
-    engine::Director::shared().replaceScene(records::SettingScene::createScene());
+    engine::Director::shared().replaceScene(app::makeScene(app::SceneId::Setting));
 }
 
 }  // namespace mypage

@@ -1,6 +1,7 @@
 #include "records/setting_scene.h"
 
 #include "app/common_dialog.h"
+#include "app/scene_registry.h"
 #include "app/sound.h"
 #include "app/store_keys.h"
 #include "bridges/alarm_manager.h"
@@ -10,7 +11,6 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/store.h"
-#include "mypage/my_page_scene.h"
 
 namespace records {
 namespace {
@@ -290,7 +290,7 @@ void SettingScene::dialogClosed(engine::Node* layer) {
     layer->removeFromParent();
     mainMenu_->setEnabled(true);
     if (saved_ == 1)
-        engine::Director::shared().replaceScene(mypage::MyPageScene::createScene());
+        engine::Director::shared().replaceScene(app::makeScene(app::SceneId::MyPage));
 }
 
 }  // namespace records
