@@ -36,7 +36,7 @@ void MyPageScene::buttonRestCallback(engine::Ref*) {
     if (!board)
         return;
     const engine::Size size = board->contentSize();
-    const Date day = currentWorkDay();
+    const records::Date day = currentWorkDay();
     addDialogText(board,
                   engine::stringFormat("%d年%d月%d日の出勤確認", day.year, day.month0 + 1, day.day),
                   40, kBlack, {size.width * 0.5f, size.height * 0.8f});
@@ -59,7 +59,7 @@ void MyPageScene::buttonRestCallback(engine::Ref*) {
 void MyPageScene::buttonRestYesCallback(engine::Ref*) {
     sePlay();
     isRecord = app::keys::kRecordDayOff;
-    const Date day = currentWorkDay();
+    const records::Date day = currentWorkDay();
     auto& store = engine::Store::shared();
     store.setInt(app::keys::record(day.year, day.month0, day.day), app::keys::kRecordDayOff);
     // Durable at once, like a clock-in: a crash must not lose a recorded day off.
@@ -94,7 +94,7 @@ void MyPageScene::buttonAttendCallback(engine::Ref*) {
     if (!board)
         return;
     const engine::Size size = board->contentSize();
-    const Date day = currentWorkDay();
+    const records::Date day = currentWorkDay();
     const int start = getRosterStartTime();
     const int end = getRosterEndTime();
     addDialogText(board,
@@ -129,7 +129,7 @@ void MyPageScene::buttonAttendYesCallback(engine::Ref*) {
     sePlay();
     if (engine::Menu* menu = dialogMenu.get())
         menu->setEnabled(false);
-    const Date day = currentWorkDay();
+    const records::Date day = currentWorkDay();
     auto& store = engine::Store::shared();
     store.setInt(app::keys::record(day.year, day.month0, day.day), app::keys::kRecordClockedIn);
     store.setInt(app::keys::rosterStart(day.year, day.month0, day.day), getRosterStartTime());

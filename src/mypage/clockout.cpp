@@ -87,7 +87,7 @@ void MyPageScene::buttonClockoutYesCallback(engine::Ref*) {
     if (engine::Menu* menu = dialogMenu.get())
         menu->setEnabled(false);
 
-    const Date day = currentWorkDay();
+    const records::Date day = currentWorkDay();
     auto& store = engine::Store::shared();
     store.setInt(app::keys::record(day.year, day.month0, day.day), app::keys::kRecordClockedOut);
     store.setInt(app::keys::rosterEnd(day.year, day.month0, day.day), getRosterEndTime());
