@@ -4,6 +4,9 @@
 #include <stdexcept>
 
 namespace app {
+static_assert(static_cast<int>(SceneId::Screenshot) + 1 == kSceneIdCount,
+              "kSceneIdCount counts every SceneId");
+
 namespace {
 std::array<SceneFactory, kSceneIdCount>& factories() {
     static std::array<SceneFactory, kSceneIdCount> table;
