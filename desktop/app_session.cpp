@@ -10,6 +10,7 @@
 #include "ads/ad_networks.h"
 #include "app/app_delegate.h"
 #include "app/settings.h"
+#include "compose/scenes.h"
 #include "engine/audio.h"
 #include "engine/bitmap_font.h"
 #include "engine/clock.h"
@@ -241,6 +242,8 @@ void AppSession::launch() {
     reportStore();
     reportSettingsDamage();
     engine::Director::shared().setFrameSize(options_.frame);
+    // The scenes open one another by id; this program is the one that knows them all.
+    compose::registerScenes();
     delegate_ = std::make_unique<app::AppDelegate>();
     delegate_->applicationDidFinishLaunching();
 }

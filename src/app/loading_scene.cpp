@@ -1,5 +1,6 @@
 #include "app/loading_scene.h"
 
+#include "app/scene_registry.h"
 #include "app/sound.h"
 #include "bridges/google_analytics_tracker.h"
 #include "engine/action.h"
@@ -8,7 +9,6 @@
 #include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
-#include "mypage/my_page_scene.h"
 #include "spine/skeleton_animation.h"
 
 namespace app {
@@ -67,7 +67,7 @@ void LoadingScene::initView() {
 
 void LoadingScene::buttonCloseCallback(engine::Ref*) {
     sePlay();
-    engine::Director::shared().replaceScene(mypage::MyPageScene::createScene(), 1.0f);
+    engine::Director::shared().replaceScene(makeScene(SceneId::MyPage), 1.0f);
 }
 
 void LoadingScene::onEnter() {

@@ -1,17 +1,12 @@
 #include "app/menu_layer.h"
 
 #include "app/common_dialog.h"
+#include "app/scene_registry.h"
 #include "app/sound.h"
-#include "collection/clothes_scene.h"
-#include "collection/shop_scene.h"
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
-#include "info/help_scene.h"
-#include "mypage/my_page_scene.h"
-#include "records/roster_scene.h"
-#include "records/setting_scene.h"
 
 namespace app {
 namespace {
@@ -190,22 +185,22 @@ void MenuLayer::sceneTo(int number) {
 }
 
 void MenuLayer::sceneToMypage() {
-    engine::Director::shared().replaceScene(mypage::MyPageScene::createScene());
+    engine::Director::shared().replaceScene(makeScene(SceneId::MyPage));
 }
 void MenuLayer::sceneToSetting() {
-    engine::Director::shared().replaceScene(records::SettingScene::createScene());
+    engine::Director::shared().replaceScene(makeScene(SceneId::Setting));
 }
 void MenuLayer::sceneToClothes() {
-    engine::Director::shared().replaceScene(collection::ClothesScene::sceneWithParam(1));
+    engine::Director::shared().replaceScene(makeScene(SceneId::Clothes, tabArgs(1)));
 }
 void MenuLayer::sceneToRoster() {
-    engine::Director::shared().replaceScene(records::RosterScene::sceneWithParam(0));
+    engine::Director::shared().replaceScene(makeScene(SceneId::Roster, pageArgs(0)));
 }
 void MenuLayer::sceneToShop() {
-    engine::Director::shared().replaceScene(collection::ShopScene::createScene());
+    engine::Director::shared().replaceScene(makeScene(SceneId::Shop));
 }
 void MenuLayer::sceneToHelp() {
-    engine::Director::shared().replaceScene(info::HelpScene::createScene());
+    engine::Director::shared().replaceScene(makeScene(SceneId::Help));
 }
 
 }  // namespace app

@@ -1,9 +1,9 @@
+#include "app/bone_award.h"
 #include "app/store_keys.h"
 #include "collection/album_scene.h"
 #include "engine/log.h"
 #include "engine/saturating.h"
 #include "engine/store.h"
-#include "mypage/bone_award.h"
 
 namespace collection {
 namespace {
@@ -22,7 +22,7 @@ void AlbumScene::getPointBone() {
     auto& store = engine::Store::shared();
     const int range = store.getInt(app::keys::pointRangeTwitter(kTweetRange),
                                    app::keys::defaults::pointRangeTwitter(kTweetRange));
-    addPoint = mypage::tweetReward(range);
+    addPoint = app::tweetReward(range);
     // Stored before the celebration starts, so leaving the scene during it keeps the points.
     store.setInt(app::keys::kPointBone,
                  engine::saturatingAdd(store.getInt(app::keys::kPointBone, 0), addPoint));
@@ -30,11 +30,11 @@ void AlbumScene::getPointBone() {
 }
 
 void AlbumScene::getPointAnim() {
-    mypage::BoneAwardStyle style;
+    app::BoneAwardStyle style;
     style.z = kAwardZ;
     style.labelTag = kAwardLabelTag;
     style.menuLayer = menuLayer_;
-    mypage::playBoneAward(this, addPoint, style);
+    app::playBoneAward(this, addPoint, style);
 }
 
 }  // namespace collection

@@ -4,9 +4,9 @@
 
 #include "app/menu_layer.h"
 #include "app/scene_frame.h"
+#include "bridges/post_gate.h"
 #include "bridges/social_delegate.h"
 #include "engine/scene.h"
-#include "mypage/post_gate.h"
 
 namespace collection {
 
@@ -53,7 +53,7 @@ class AlbumScene : public engine::Layer, public bridges::SocialDelegate {
     int animType = 0;
     std::string caption;
     int addPoint = 0;
-    mypage::PostGate postGate_;
+    bridges::PostGate postGate_;
 };
 
 }  // namespace collection

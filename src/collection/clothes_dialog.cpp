@@ -1,11 +1,11 @@
 #include "app/common_dialog.h"
+#include "app/scene_registry.h"
 #include "app/store_keys.h"
 #include "collection/clothes_scene.h"
 #include "collection/wardrobe_items.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/store.h"
-#include "mypage/my_page_scene.h"
 
 namespace collection {
 namespace {
@@ -96,7 +96,7 @@ void ClothesScene::closeDialog(bool changed) {
                 dialogLabel_ = nullptr;
                 isDialogOpen_ = false;
                 if (changed)
-                    engine::Director::shared().replaceScene(mypage::MyPageScene::createScene());
+                    engine::Director::shared().replaceScene(app::makeScene(app::SceneId::MyPage));
             });
         },
         "closeDialog", kConfirmationPause);

@@ -27,7 +27,7 @@ void MyPageScene::alarmSetting(bool flag) {
     std::array<bool, 7> workDays{};
     for (int i = 0; i < 7; ++i)
         workDays[static_cast<size_t>(i)] = store.getBool(app::keys::rosterDay(i), false);
-    const int mask = dayMask(workDays);
+    const int mask = records::dayMask(workDays);
     engine::log("alarm_day_10s:%d", mask);
     if (mask == 0)
         return;

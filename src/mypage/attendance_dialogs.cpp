@@ -36,7 +36,7 @@ void MyPageScene::buttonRestCallback(engine::Ref*) {
     if (!board)
         return;
     const engine::Size size = board->contentSize();
-    const Date day = currentWorkDay();
+    const records::Date day = currentWorkDay();
     addDialogText(board,
                   engine::stringFormat("%d年%d月%d日の出勤確認", day.year, day.month0 + 1, day.day),
                   40, kBlack, {size.width * 0.5f, size.height * 0.8f});
@@ -59,7 +59,7 @@ void MyPageScene::buttonRestCallback(engine::Ref*) {
 void MyPageScene::buttonRestYesCallback(engine::Ref*) {
     sePlay();
     isRecord = app::keys::kRecordDayOff;
-    const Date day = currentWorkDay();
+    const records::Date day = currentWorkDay();
     app::TimeCard(day.year, day.month0, day.day).dayOff();
     if (engine::Label* label = dialogLabel1.get())
         label->setString("記録しました");
@@ -91,7 +91,7 @@ void MyPageScene::buttonAttendCallback(engine::Ref*) {
     if (!board)
         return;
     const engine::Size size = board->contentSize();
-    const Date day = currentWorkDay();
+    const records::Date day = currentWorkDay();
     const int start = getRosterStartTime();
     const int end = getRosterEndTime();
     addDialogText(board,
@@ -126,7 +126,7 @@ void MyPageScene::buttonAttendYesCallback(engine::Ref*) {
     sePlay();
     if (engine::Menu* menu = dialogMenu.get())
         menu->setEnabled(false);
-    const Date day = currentWorkDay();
+    const records::Date day = currentWorkDay();
     app::TimeCard(day.year, day.month0, day.day).clockIn(getRosterStartTime(), getRosterEndTime());
 
     isRecord = app::keys::kRecordClockedIn;

@@ -1,12 +1,12 @@
 // The attendance panel: which date the moment belongs to, its record state and what can be
 // done next.
+#include "app/scene_registry.h"
 #include "app/store_keys.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/store.h"
 #include "mypage/my_page_scene.h"
-#include "records/setting_scene.h"
 
 namespace mypage {
 namespace {
@@ -18,17 +18,17 @@ constexpr const char* kPanelPiece = "rosterView";
 
 int MyPageScene::getRosterStartTime() const {
     const auto& store = engine::Store::shared();
-    return rosterMinutes(store.getInt(app::keys::kRosterStartHour, -1),
-                         store.getInt(app::keys::kRosterStartMinute, -1));
+    return records::rosterMinutes(store.getInt(app::keys::kRosterStartHour, -1),
+                                  store.getInt(app::keys::kRosterStartMinute, -1));
 }
 
 int MyPageScene::getRosterEndTime() const {
     const auto& store = engine::Store::shared();
-    return rosterMinutes(store.getInt(app::keys::kRosterEndHour, -1),
-                         store.getInt(app::keys::kRosterEndMinute, -1));
+    return records::rosterMinutes(store.getInt(app::keys::kRosterEndHour, -1),
+                                  store.getInt(app::keys::kRosterEndMinute, -1));
 }
 
-Date MyPageScene::currentWorkDay() const {
+records::Date MyPageScene::currentWorkDay() const {
     if (dayFlag)
         return {todayYear, todayMonth, todayDay};
     return {yesterdayYear, yesterdayMonth, yesterdayDay};
@@ -55,7 +55,7 @@ void MyPageScene::addPanelPiece(engine::Node* piece, int tag) {
 void MyPageScene::rosterView() {
     engine::log("MyPageScene:%s", "rosterView");
     clearPanel();
-    const ClockReading clock = readClock();
+    const records::ClockReading clock = records::readClock();
     todayYear = clock.today.year;
     todayMonth = clock.today.month0;
     todayDay = clock.today.day;
@@ -75,8 +75,8 @@ void MyPageScene::rosterView() {
         return;
     }
 
-    dayFlag = workDayIsToday(nowMinutes, endMinutes);
-    const Date day = currentWorkDay();
+    dayFlag = records::workDayIsToday(nowMinutes, endMinutes);
+    const records::Date day = currentWorkDay();
     isRecord = engine::Store::shared().getInt(app::keys::record(day.year, day.month0, day.day),
                                               app::keys::kRecordNone);
 
@@ -152,7 +152,7 @@ void MyPageScene::buildSetupNotice() {
 
 void MyPageScene::buttonAttendNoCallback(engine::Ref*) {
     sePlay();
-    engine::Director::shared().replaceScene(records::SettingScene::createScene());
+    engine::Director::shared().replaceScene(app::makeScene(app::SceneId::Setting));
 }
 
 }  // namespace mypage

@@ -88,7 +88,7 @@ void MyPageScene::buttonClockoutYesCallback(engine::Ref*) {
     if (engine::Menu* menu = dialogMenu.get())
         menu->setEnabled(false);
 
-    const Date day = currentWorkDay();
+    const records::Date day = currentWorkDay();
     app::TimeCard(day.year, day.month0, day.day)
         .clockOut(getRosterEndTime(), clockoutHH * 60 + clockoutMM, overtimeMinutes);
 

@@ -7,6 +7,7 @@
 #include "app/scene_frame.h"
 #include "bridges/location_delegate.h"
 #include "bridges/picker_delegate.h"
+#include "bridges/post_gate.h"
 #include "bridges/social_delegate.h"
 #include "engine/label.h"
 #include "engine/menu.h"
@@ -14,10 +15,9 @@
 #include "engine/sprite.h"
 #include "mypage/location_retry.h"
 #include "mypage/overtime_scene.h"
-#include "mypage/post_gate.h"
 #include "mypage/remote_config.h"
 #include "mypage/talk_script.h"
-#include "mypage/work_day.h"
+#include "records/work_day.h"
 
 namespace actors {
 class Chara;
@@ -157,7 +157,7 @@ class MyPageScene : public engine::Layer,
     void onFailAuth() override;
 
     // The date the records of the last panel build belong to: today's or yesterday's.
-    Date currentWorkDay() const;
+    records::Date currentWorkDay() const;
 
     engine::Size visibleSize;
     int isRecord = 0;
@@ -183,7 +183,7 @@ class MyPageScene : public engine::Layer,
     LocationRetry retry_;
     std::string tweetText;
     // The clock-out tweet: one post until the host answers.
-    PostGate postGate_;
+    bridges::PostGate postGate_;
     // The talk in progress: the index of the next line (0: none) and the script's lines.
     int talkIndex = 0;
     std::vector<TalkConfig> _tarlConfigs;

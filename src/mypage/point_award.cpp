@@ -1,9 +1,9 @@
 // Bone points on My Page: the celebration, the tweet reward and the answers of a tweet.
+#include "app/bone_award.h"
 #include "app/store_keys.h"
 #include "engine/log.h"
 #include "engine/saturating.h"
 #include "engine/store.h"
-#include "mypage/bone_award.h"
 #include "mypage/my_page_scene.h"
 
 namespace mypage {
@@ -27,13 +27,13 @@ void MyPageScene::getPointAnim() {
     ++awardsRunning;
     menuLayer->setTouchFlag(false);
     engine::WeakRef<MyPageScene> self(this);
-    playBoneAward(this, addPoint, {kAwardZ, kPointLabelTag, nullptr, [self] {
-                                       MyPageScene* scene = self.get();
-                                       if (!scene)
-                                           return;
-                                       --scene->awardsRunning;
-                                       scene->giveMenuBarBack();
-                                   }});
+    app::playBoneAward(this, addPoint, {kAwardZ, kPointLabelTag, nullptr, [self] {
+                                            MyPageScene* scene = self.get();
+                                            if (!scene)
+                                                return;
+                                            --scene->awardsRunning;
+                                            scene->giveMenuBarBack();
+                                        }});
 }
 
 void MyPageScene::giveMenuBarBack() {
@@ -42,7 +42,7 @@ void MyPageScene::giveMenuBarBack() {
 
 void MyPageScene::getPointBoneTwitter() {
     engine::log("MyPageScene:%s", "getPointBoneTwitter");
-    addPoint = tweetReward(engine::Store::shared().getInt(
+    addPoint = app::tweetReward(engine::Store::shared().getInt(
         app::keys::pointRangeTwitter(1), app::keys::defaults::pointRangeTwitter(1)));
     pointBone = engine::saturatingAdd(pointBone, addPoint);
     storePoints();

@@ -2,13 +2,13 @@
 // the lifetime overtime, and the result dialog that can lead on to the screenshot tweet.
 #include "app/common_dialog.h"
 #include "app/network_check.h"
+#include "app/scene_registry.h"
 #include "app/sound.h"
 #include "app/store_keys.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/store.h"
 #include "records/roster_scene.h"
-#include "share/ss_scene.h"
 
 namespace records {
 
@@ -164,7 +164,8 @@ void RosterScene::buttonTweetCallback(engine::Ref*) {
     if (tweetTaken_)
         return;
     tweetTaken_ = true;
-    engine::Director::shared().replaceScene(share::SSScene::sceneWithParam(mPage, tweetText_));
+    engine::Director::shared().replaceScene(
+        app::makeScene(app::SceneId::Screenshot, app::pageArgs(mPage, tweetText_)));
 }
 
 }  // namespace records

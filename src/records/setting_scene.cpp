@@ -1,6 +1,7 @@
 #include "records/setting_scene.h"
 
 #include "app/common_dialog.h"
+#include "app/scene_registry.h"
 #include "app/sound.h"
 #include "app/store_keys.h"
 #include "bridges/alarm_manager.h"
@@ -10,7 +11,6 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/store.h"
-#include "mypage/my_page_scene.h"
 
 namespace records {
 namespace {
@@ -122,7 +122,7 @@ void SettingScene::initView() {
     menuLayer_->setEditFlag(false);
     addChild(menuLayer_, 3);
 
-    clock_ = mypage::readClock();
+    clock_ = readClock();
 }
 
 void SettingScene::onEnter() {
@@ -210,10 +210,10 @@ void SettingScene::buttonRosterEnterCallback(engine::Ref*) {
     store.setBool(app::keys::kRosterAlarm, alarmOn_);
     for (int i = 0; i < 7; ++i)
         store.setBool(app::keys::rosterDay(i), workDay_[static_cast<size_t>(i)]);
-    const int dayMask = mypage::dayMask(workDay_);
+    const int dayMask = records::dayMask(workDay_);
 
-    const bool today = mypage::workDayIsToday(clock_.minutesOfDay(), endMinutes);
-    const mypage::Date day = today ? clock_.today : clock_.yesterday;
+    const bool today = workDayIsToday(clock_.minutesOfDay(), endMinutes);
+    const Date day = today ? clock_.today : clock_.yesterday;
     const int record =
         store.getInt(app::keys::record(day.year, day.month0, day.day), app::keys::kRecordNone);
     if (alarmOn_)
@@ -290,7 +290,7 @@ void SettingScene::dialogClosed(engine::Node* layer) {
     layer->removeFromParent();
     mainMenu_->setEnabled(true);
     if (saved_ == 1)
-        engine::Director::shared().replaceScene(mypage::MyPageScene::createScene());
+        engine::Director::shared().replaceScene(app::makeScene(app::SceneId::MyPage));
 }
 
 }  // namespace records

@@ -9,7 +9,7 @@
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/scene.h"
-#include "mypage/work_day.h"
+#include "records/work_day.h"
 
 namespace records {
 
@@ -56,7 +56,7 @@ class SettingScene : public engine::Layer, public bridges::PickerDelegate {
     // Removes the dialog, gives the main menu back and, after a good save, returns to My Page.
     void dialogClosed(engine::Node* layer);
 
-    mypage::ClockReading clock_;
+    ClockReading clock_;
     int saved_ = 0;
     int pickerTarget_ = 0;
     int startHour_ = 0, startMinute_ = 0, endHour_ = 0, endMinute_ = 0;

@@ -2,6 +2,7 @@
 
 #include "ads/ad_networks.h"
 #include "app/scene_frame.h"
+#include "app/scene_registry.h"
 #include "app/settings.h"
 #include "bridges/google_analytics_tracker.h"
 #include "engine/clock.h"
@@ -12,7 +13,6 @@
 #include "engine/sprite.h"
 #include "records/calendar.h"
 #include "records/record_texts.h"
-#include "records/roster_scene.h"
 #include "share/sheet_texts.h"
 
 namespace share {
@@ -149,7 +149,8 @@ void SSScene::backScene(float) {
     if (leaving_)
         return;
     leaving_ = true;
-    engine::Director::shared().replaceScene(records::RosterScene::sceneWithParam(mPage));
+    engine::Director::shared().replaceScene(
+        app::makeScene(app::SceneId::Roster, app::pageArgs(mPage)));
 }
 
 }  // namespace share

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "bridges/post_gate.h"
 #include "bridges/social_delegate.h"
 #include "engine/menu.h"
 #include "engine/scene.h"
 #include "engine/table_view.h"
-#include "mypage/post_gate.h"
 #include "records/month_records.h"
 
 namespace share {
@@ -78,7 +78,7 @@ class SSScene : public engine::Layer,
     int tapCount_ = 0;
     std::string twMsg;
     int addPoint = 0;
-    mypage::PostGate postGate_;
+    bridges::PostGate postGate_;
     engine::TableView* tableView_ = nullptr;
     // backScene runs once: a second request (a timer after the back key) must not build the
     // records scene twice.

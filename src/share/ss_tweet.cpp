@@ -1,6 +1,7 @@
 // Capture and posting of the screenshot scene: the sign-in dialogs, the reward
 // and the way back.
 #include "ads/ad_networks.h"
+#include "app/bone_award.h"
 #include "app/common_dialog.h"
 #include "app/settings.h"
 #include "app/store_keys.h"
@@ -11,7 +12,6 @@
 #include "engine/log.h"
 #include "engine/saturating.h"
 #include "engine/store.h"
-#include "mypage/bone_award.h"
 #include "share/ss_scene.h"
 
 namespace share {
@@ -72,7 +72,7 @@ void SSScene::onFailAuth() {
 
 void SSScene::getPointBone() {
     auto& store = engine::Store::shared();
-    addPoint = mypage::tweetReward(
+    addPoint = app::tweetReward(
         store.getInt(keys::pointRangeTwitter(2), keys::defaults::pointRangeTwitter(2)));
     store.setInt(keys::kPointBone,
                  engine::saturatingAdd(store.getInt(keys::kPointBone, 0), addPoint));
@@ -82,12 +82,12 @@ void SSScene::getPointBone() {
 void SSScene::getPointAnim() {
     // Above the sheet and its dialog; there is no menu bar here. After the ad the
     // scene leaves.
-    mypage::BoneAwardStyle style;
+    app::BoneAwardStyle style;
     style.z = 4;
     style.finished = [this] {
         scheduleOnce([this](float dt) { backScene(dt); }, "backScene", kBackAfterAd);
     };
-    mypage::playBoneAward(this, addPoint, style);
+    app::playBoneAward(this, addPoint, style);
 }
 
 void SSScene::showDialog(bool withTweet, const std::string& message) {

@@ -1,8 +1,8 @@
-#include "mypage/post_gate.h"
+#include "bridges/post_gate.h"
 
 #include "engine/log.h"
 
-namespace mypage {
+namespace bridges {
 
 bool PostGate::open(const std::string& who) {
     if (waiting_) {
@@ -13,4 +13,4 @@ bool PostGate::open(const std::string& who) {
     return true;
 }
 
-}  // namespace mypage
+}  // namespace bridges

@@ -1,12 +1,12 @@
-#include "mypage/work_day.h"
+#include "records/work_day.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/testing.h"
 
-using mypage::Date;
+using records::Date;
 
-TEST(MyPageWorkDay, ChangesTwelveHoursBeforeTheEndTime) {
+TEST(RecordsWorkDay, ChangesTwelveHoursBeforeTheEndTime) {
     struct Case {
         int now, end;
         bool today;
@@ -31,17 +31,17 @@ TEST(MyPageWorkDay, ChangesTwelveHoursBeforeTheEndTime) {
         {1, 720, true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(mypage::workDayIsToday(c.now, c.end), c.today) << c.now << " " << c.end;
+        EXPECT_EQ(records::workDayIsToday(c.now, c.end), c.today) << c.now << " " << c.end;
 }
 
-TEST(MyPageWorkDay, RosterTimeIsUnsetUnlessHourAndMinuteAreBothStored) {
-    EXPECT_EQ(mypage::rosterMinutes(9, 30), 570);
-    EXPECT_EQ(mypage::rosterMinutes(0, 0), 0);
-    EXPECT_EQ(mypage::rosterMinutes(-1, 30), -1);
-    EXPECT_EQ(mypage::rosterMinutes(9, -1), -1);
+TEST(RecordsWorkDay, RosterTimeIsUnsetUnlessHourAndMinuteAreBothStored) {
+    EXPECT_EQ(records::rosterMinutes(9, 30), 570);
+    EXPECT_EQ(records::rosterMinutes(0, 0), 0);
+    EXPECT_EQ(records::rosterMinutes(-1, 30), -1);
+    EXPECT_EQ(records::rosterMinutes(9, -1), -1);
 }
 
-TEST(MyPageWorkDay, DayBeforeFollowsTheCalendar) {
+TEST(RecordsWorkDay, DayBeforeFollowsTheCalendar) {
     struct Case {
         Date date, before;
     };
@@ -51,14 +51,14 @@ TEST(MyPageWorkDay, DayBeforeFollowsTheCalendar) {
         {{2024, 2, 1}, {2024, 1, 29}},                                  // leap year
         {{2026, 2, 1}, {2026, 1, 28}},
     };
-    for (const auto& c : cases) EXPECT_EQ(mypage::dayBefore(c.date), c.before) << c.date.day;
+    for (const auto& c : cases) EXPECT_EQ(records::dayBefore(c.date), c.before) << c.date.day;
 }
 
-TEST(MyPageWorkDay, YesterdayAfterTheClocksGoForwardIsTheCalendarDayBefore) {
+TEST(RecordsWorkDay, YesterdayAfterTheClocksGoForwardIsTheCalendarDayBefore) {
     // New York sprang forward at 02:00 on 8 March 2026: at 00:30 on 9 March, 86,400 seconds back
     // is 23:30 on 7 March.
     engine::testing::Harness h("2026-03-09 00:30", "America/New_York");
-    const mypage::ClockReading r = mypage::readClock();
+    const records::ClockReading r = records::readClock();
     EXPECT_EQ(r.today, (Date{2026, 2, 9}));
     EXPECT_EQ(r.yesterday, (Date{2026, 2, 8}));
     EXPECT_EQ(r.yesterdayHour, 23);
@@ -66,17 +66,17 @@ TEST(MyPageWorkDay, YesterdayAfterTheClocksGoForwardIsTheCalendarDayBefore) {
     EXPECT_EQ(r.minutesOfDay(), 30);
 }
 
-TEST(MyPageWorkDay, ZoneWithoutDaylightSavingReadsAsBefore) {
+TEST(RecordsWorkDay, ZoneWithoutDaylightSavingReadsAsBefore) {
     engine::testing::Harness h("2026-03-01 00:10", "Asia/Tokyo");
-    const mypage::ClockReading r = mypage::readClock();
+    const records::ClockReading r = records::readClock();
     EXPECT_EQ(r.yesterday, (Date{2026, 1, 28}));
     EXPECT_EQ(r.yesterdayHour, 0);
     EXPECT_EQ(r.yesterdayMinute, 10);
 }
 
-TEST(MyPageWorkDay, DayMaskSetsOneBitPerWorkDayFromSunday) {
-    EXPECT_EQ(mypage::dayMask({false, true, true, true, true, true, false}), 62);
-    EXPECT_EQ(mypage::dayMask({true, true, true, true, true, true, true}), 127);
-    EXPECT_EQ(mypage::dayMask({}), 0);
-    EXPECT_EQ(mypage::dayMask({true, false, false, false, false, false, true}), 65);
+TEST(RecordsWorkDay, DayMaskSetsOneBitPerWorkDayFromSunday) {
+    EXPECT_EQ(records::dayMask({false, true, true, true, true, true, false}), 62);
+    EXPECT_EQ(records::dayMask({true, true, true, true, true, true, true}), 127);
+    EXPECT_EQ(records::dayMask({}), 0);
+    EXPECT_EQ(records::dayMask({true, false, false, false, false, false, true}), 65);
 }

@@ -6,7 +6,7 @@
 #include "engine/node.h"
 #include "engine/sprite.h"
 
-namespace mypage {
+namespace app {
 
 // The celebration of earned bone points: a bone skeleton with the number of points that pops up
 // on a board, two sounds (only while "Key_SE_Flag" is on), then the full-screen ad spot. My Page,
@@ -20,7 +20,7 @@ struct BoneAwardStyle {
     int z = 9;
     int labelTag = engine::kNoTag;
     // Switched off at the start and on again when the ad is shown; null leaves the bar alone.
-    app::MenuLayer* menuLayer = nullptr;
+    MenuLayer* menuLayer = nullptr;
     // Runs right after the ad spot is shown.
     std::function<void()> finished;
 };
@@ -37,4 +37,4 @@ inline constexpr float kBoneAwardSeconds = 4.5f;
 // `range` / 2 (toward zero) with no draw when `range` is below 1.
 int tweetReward(int range);
 
-}  // namespace mypage
+}  // namespace app

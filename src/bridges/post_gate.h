@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace mypage {
+namespace bridges {
 
 // One post at a time: a tweet button sends again only once the host has answered the post it
 // sent, so a double tap opens one composer and is paid once. A sign-in report counts as the
@@ -19,4 +19,4 @@ class PostGate {
     bool waiting_ = false;
 };
 
-}  // namespace mypage
+}  // namespace bridges

@@ -1,4 +1,4 @@
-#include "mypage/bone_award.h"
+#include "app/bone_award.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +46,9 @@ engine::Sprite* textOf(engine::Sprite* container) {
 }
 }  // namespace
 
-TEST(MyPageBoneAward, TimedSequenceEndsWithTheAdAndGivesTheMenuBarBack) {
+TEST(AppBoneAward, TimedSequenceEndsWithTheAdAndGivesTheMenuBarBack) {
     Stage s;
-    engine::Sprite* c = mypage::playBoneAward(s.layer, 25, {9, 20, s.bar, nullptr});
+    engine::Sprite* c = app::playBoneAward(s.layer, 25, {9, 20, s.bar, nullptr});
     EXPECT_EQ(c->localZOrder(), 9);
     EXPECT_FLOAT_EQ(c->scale(), 0.01f);
     EXPECT_EQ(c->opacity(), 0);
@@ -77,10 +77,10 @@ TEST(MyPageBoneAward, TimedSequenceEndsWithTheAdAndGivesTheMenuBarBack) {
     EXPECT_EQ(c->parent(), s.layer) << "the container stays, at scale 0";
 }
 
-TEST(MyPageBoneAward, SilentWithoutSoundEffectsButTheAdStillComes) {
+TEST(AppBoneAward, SilentWithoutSoundEffectsButTheAdStillComes) {
     Stage s;
     engine::Store::shared().setBool(app::keys::kSeFlag, false);
-    mypage::playBoneAward(s.layer, 3, {9, 20, s.bar, nullptr});
+    app::playBoneAward(s.layer, 3, {9, 20, s.bar, nullptr});
     s.h.advance(1.35);
     EXPECT_EQ(engine::AudioEngine::shared().stateOf("sound/b_114.mp3"), engine::AudioState::None);
     s.h.advance(2.0);
@@ -89,10 +89,10 @@ TEST(MyPageBoneAward, SilentWithoutSoundEffectsButTheAdStillComes) {
     EXPECT_EQ(s.spots(), 1);
 }
 
-TEST(MyPageBoneAward, NumberEndsAtTheTextPicturesLeftEdgeWhateverItsDigits) {
+TEST(AppBoneAward, NumberEndsAtTheTextPicturesLeftEdgeWhateverItsDigits) {
     Stage s;
     for (int points : {7, 100, 12345}) {
-        engine::Sprite* c = mypage::playBoneAward(s.layer, points, {9, 20, s.bar, nullptr});
+        engine::Sprite* c = app::playBoneAward(s.layer, points, {9, 20, s.bar, nullptr});
         engine::Label* number = numberOf(c);
         engine::Sprite* text = textOf(c);
         ASSERT_NE(number, nullptr);
@@ -103,11 +103,11 @@ TEST(MyPageBoneAward, NumberEndsAtTheTextPicturesLeftEdgeWhateverItsDigits) {
     }
 }
 
-TEST(MyPageBoneAward, WithoutAMenuBarTheFinishCallbackRuns) {
+TEST(AppBoneAward, WithoutAMenuBarTheFinishCallbackRuns) {
     Stage s;
     int finished = 0;
     s.bar->setTouchFlag(true);
-    mypage::playBoneAward(s.layer, 5, {4, engine::kNoTag, nullptr, [&] { ++finished; }});
+    app::playBoneAward(s.layer, 5, {4, engine::kNoTag, nullptr, [&] { ++finished; }});
     s.h.advance(2.0);
     EXPECT_TRUE(s.bar->getTouchFlag()) << "a scene without a bar leaves it alone";
     s.h.advance(2.6);
@@ -115,16 +115,16 @@ TEST(MyPageBoneAward, WithoutAMenuBarTheFinishCallbackRuns) {
     EXPECT_EQ(s.spots(), 1);
 }
 
-TEST(MyPageBoneAward, LeavingTheSceneEndsTheCelebrationQuietly) {
+TEST(AppBoneAward, LeavingTheSceneEndsTheCelebrationQuietly) {
     Stage s;
-    mypage::playBoneAward(s.layer, 5, {9, 20, s.bar, nullptr});
+    app::playBoneAward(s.layer, 5, {9, 20, s.bar, nullptr});
     s.h.advance(0.2);
     engine::Director::shared().replaceScene(app::sceneWith(engine::Layer::create()));
     s.h.advance(5.0);
     EXPECT_EQ(s.spots(), 0);
 }
 
-TEST(MyPageBoneAward, TweetRewardDrawsOneToRange) {
+TEST(AppBoneAward, TweetRewardDrawsOneToRange) {
     Harness h;
     struct Case {
         int range;
@@ -137,12 +137,12 @@ TEST(MyPageBoneAward, TweetRewardDrawsOneToRange) {
     };
     for (const auto& c : cases) {
         engine::Random::shared().queue(c.draw);
-        EXPECT_EQ(mypage::tweetReward(c.range), c.points) << c.range << " " << c.draw;
+        EXPECT_EQ(app::tweetReward(c.range), c.points) << c.range << " " << c.draw;
         EXPECT_EQ(engine::Random::shared().queued(), 0u);
     }
     // Below 1 there is no draw: half the range, toward zero.
     engine::Random::shared().queue(5);
-    EXPECT_EQ(mypage::tweetReward(0), 0);
-    EXPECT_EQ(mypage::tweetReward(-7), -3);
+    EXPECT_EQ(app::tweetReward(0), 0);
+    EXPECT_EQ(app::tweetReward(-7), -3);
     EXPECT_EQ(engine::Random::shared().queued(), 1u);
 }

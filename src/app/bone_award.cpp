@@ -1,4 +1,4 @@
-#include "mypage/bone_award.h"
+#include "app/bone_award.h"
 
 #include "ads/ad_networks.h"
 #include "app/settings.h"
@@ -12,7 +12,7 @@
 #include "engine/store.h"
 #include "spine/skeleton_animation.h"
 
-namespace mypage {
+namespace app {
 namespace {
 void playEffect(const char* file) {
     if (engine::Store::shared().getBool(app::keys::kSeFlag, true))
@@ -95,4 +95,4 @@ int tweetReward(int range) {
     return static_cast<int>(engine::Random::shared().next() % static_cast<uint32_t>(range)) + 1;
 }
 
-}  // namespace mypage
+}  // namespace app

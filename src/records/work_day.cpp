@@ -1,10 +1,10 @@
-#include "mypage/work_day.h"
+#include "records/work_day.h"
 
 #include <chrono>
 
 #include "engine/clock.h"
 
-namespace mypage {
+namespace records {
 
 int rosterMinutes(int hour, int minute) {
     if (hour == -1 || minute == -1)
@@ -52,4 +52,4 @@ int dayMask(const std::array<bool, 7>& workDays) {
     return mask;
 }
 
-}  // namespace mypage
+}  // namespace records

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace mypage {
+namespace records {
 
 // A calendar date as the store keys take it: four-digit year, month 0-11, day 1-31.
 struct Date {
@@ -40,4 +40,4 @@ ClockReading readClock();
 // Bit i set when weekday i (0 Sunday ... 6 Saturday) is a work day: Monday to Friday gives 62.
 int dayMask(const std::array<bool, 7>& workDays);
 
-}  // namespace mypage
+}  // namespace records
