@@ -178,11 +178,17 @@ Store::Type typeOfValue(const Store::Value& value) {
     return Store::Type(value.index());
 }
 
-std::string newerVersion(int version) {
-    return stringFormat(
-        "it was written by a newer version of the app (store version %d; this one knows up to "
-        "%d)",
-        version, Store::kSchemaVersion);
+// Why a file of `version` cannot be used by an app that knows versions up to `known`; empty
+// when it can. Neither file is changed: a newer one holds the user's records as a newer app
+// wrote them.
+std::string versionProblem(int version, int known) {
+    if (version > known)
+        return stringFormat(
+            "written by a newer version of the app: store version %d, this one reads up to %d",
+            version, known);
+    if (version < 0)
+        return stringFormat("store version %d, which no version of the app writes", version);
+    return {};
 }
 
 // In order: kSteps[i] turns version i into i + 1. A step must leave a file that has no table yet
@@ -210,8 +216,8 @@ std::string Store::upgradeSchema(sqlite3* db, std::span<const SchemaStep> steps)
     if (!version)
         return failure(db).error;
     const int target = static_cast<int>(steps.size());
-    if (*version > target)
-        return newerVersion(*version);
+    if (std::string problem = versionProblem(*version, target); !problem.empty())
+        return problem;
     if (*version == target)
         return {};
     for (const SchemaStep& step : steps.subspan(static_cast<size_t>(*version))) {
@@ -324,8 +330,8 @@ Store::Attempt Store::tryOpen(const std::string& path) {
         const auto version = schemaVersion(db_);
         if (!version)
             return fail(failure());
-        if (*version > kSchemaVersion)
-            return fail({newerVersion(*version), false});
+        if (std::string problem = versionProblem(*version, kSchemaVersion); !problem.empty())
+            return fail({problem, false});
         // In WAL mode, synchronous=FULL syncs the log at every commit: a returned flush survives
         // a power loss, not only a crash of the process.
         const auto mode = queryText(db_, "PRAGMA journal_mode=WAL");
@@ -638,8 +644,8 @@ std::string Store::checkFile(sqlite3* db) {
     const auto version = schemaVersion(db);
     if (!version)
         return failure(db).error;
-    if (*version > kSchemaVersion)
-        return newerVersion(*version);
+    if (std::string problem = versionProblem(*version, kSchemaVersion); !problem.empty())
+        return problem;
     // An empty database passes for a store that was never written when the app opens it; as a
     // file to read or to restore it holds no store at all.
     if (!queryText(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'kv'"))

@@ -79,7 +79,8 @@ class Store {
     static std::span<const SchemaStep> schemaSteps();
     // Reads the file's version and runs `steps` from it to the end, then records the version
     // the last step gives. The caller holds a write transaction and rolls it back on an error
-    // text. A file newer than the steps know is not changed and gives an error text.
+    // text. A file newer than the steps know, or of a negative version, is not changed and gives
+    // an error text.
     static std::string upgradeSchema(sqlite3* db, std::span<const SchemaStep> steps);
     // The version recorded in an open file, or nullopt when it cannot be read.
     static std::optional<int> schemaVersion(sqlite3* db);

@@ -500,7 +500,8 @@ TEST_F(StoreTest, UpgradeRunsTheStepsFromTheFilesVersionInOrder) {
         {1, false, {1, 2}, 3, ""},
         {3, false, {}, 3, ""},
         {0, true, {0, 1}, 0, "from version 1 (second): no room"},
-        {4, false, {}, 4, "newer version of the app (store version 4"},
+        {4, false, {}, 4, "newer version of the app: store version 4, this one reads up to 3"},
+        {-1, false, {}, -1, "store version -1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "version " << c.version << " fail " << c.failSecond);
