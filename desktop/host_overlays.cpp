@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "cairo_kit/cairo_kit.h"
 #include "engine/files.h"
 #include "engine/fonts.h"
 #include "engine/log.h"
@@ -42,13 +43,7 @@ engine::Rect panelRect(HostOverlays::Kind kind, engine::Size frame) {
 }
 
 void roundedRect(cairo_t* cr, const engine::Rect& r, double radius) {
-    const double x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - radius, y + radius, radius, -G_PI / 2, 0);
-    cairo_arc(cr, x + w - radius, y + h - radius, radius, 0, G_PI / 2);
-    cairo_arc(cr, x + radius, y + h - radius, radius, G_PI / 2, G_PI);
-    cairo_arc(cr, x + radius, y + radius, radius, G_PI, 3 * G_PI / 2);
-    cairo_close_path(cr);
+    cairo_kit::roundRectPath(cr, r.origin.x, r.origin.y, r.size.width, r.size.height, radius);
 }
 
 // Text in a box from its top left (or centred across `width`); returns the height it took.

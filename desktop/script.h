@@ -13,8 +13,8 @@
 namespace desktop {
 
 // One command of a runner script (the language of scripting.md), checked and converted by the
-// parser so that running it needs no more text handling. The runner tells the groups apart by
-// their order here: setting up, then acting (the dumps last of them), then expecting.
+// parser so that running it needs no more text handling. Its group and order rules are its entry
+// in opTraits(), not its place here.
 enum class Op {
     // setting up
     Tz,
@@ -82,8 +82,23 @@ enum class Op {
     ExpectAdCount,
     ExpectAdBanner,
     ExpectLayout,
-    ExpectEnded,
+    ExpectEnded,  // last: the table of opTraits() is checked against it
 };
+
+// How the runner carries a command out.
+enum class OpGroup { SetUp, Act, Dump, Expect };
+
+struct OpTraits {
+    Op op;
+    OpGroup group;
+    // Allowed only after `launch`.
+    bool needsLaunch;
+    // Still runs once the app has ended.
+    bool afterEnd;
+};
+
+// The entry of every command, one per Op.
+const OpTraits& opTraits(Op op);
 
 enum class NodeState { Visible, Hidden, Missing };
 

@@ -103,32 +103,6 @@ std::optional<LocalDateTime> toDateTime(std::string_view date, std::string_view 
     return t;
 }
 
-bool isActing(Op op) {
-    switch (op) {
-        case Op::Advance:
-        case Op::Tap:
-        case Op::TapImage:
-        case Op::TapTag:
-        case Op::TapCell:
-        case Op::KeyBack:
-        case Op::Background:
-        case Op::Foreground:
-        case Op::Restart:
-        case Op::HostPicker:
-        case Op::HostPickerCancel:
-        case Op::HostLocation:
-        case Op::HostLocationCancel:
-        case Op::HostTweet:
-        case Op::HostAuth:
-        case Op::HostDensity:
-        case Op::HostDensityFail:
-        case Op::Screenshot:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Thrown inside this file only, to leave a command's parsing at its first problem; parseScript
 // turns it into a ParseError.
 struct Problem {
@@ -626,7 +600,7 @@ class OrderRules {
             seen = true;
             return std::nullopt;
         }
-        if (isActing(op) && !launched_)
+        if (opTraits(op).needsLaunch && !launched_)
             return "an acting command before launch";
         return std::nullopt;
     }

@@ -43,10 +43,6 @@ engine::Node* mainLayer() {
     return scene ? scene->mainLayer() : nullptr;
 }
 
-bool allowedAfterEnd(Op op) {
-    return op >= Op::ExpectScene || op == Op::DumpStore || op == Op::DumpTree ||
-           op == Op::DumpHost || op == Op::DumpLog || op == Op::Restart || op == Op::Random;
-}
 }  // namespace
 
 ScriptRunner::ScriptRunner(AppSession& session, std::ostream& out) : session_(session), out_(out) {}
@@ -94,14 +90,19 @@ int ScriptRunner::run(const Script& script) {
 }
 
 ScriptRunner::Outcome ScriptRunner::execute(const Command& c) {
-    if ((afterEnd_ || session_.ended()) && !allowedAfterEnd(c.op))
+    const OpTraits& traits = opTraits(c.op);
+    if ((afterEnd_ || session_.ended()) && !traits.afterEnd)
         return stop(c, "an app that runs", "the app has ended");
-    if (c.op >= Op::ExpectScene)
-        return expect(c);
-    if (c.op >= Op::DumpStore && c.op <= Op::DumpLog)
-        return dump(c);
-    if (c.op >= Op::Advance)
-        return act(c);
+    switch (traits.group) {
+        case OpGroup::SetUp:
+            return setUp(c);
+        case OpGroup::Act:
+            return act(c);
+        case OpGroup::Dump:
+            return dump(c);
+        case OpGroup::Expect:
+            return expect(c);
+    }
     return setUp(c);
 }
 

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 
@@ -175,7 +177,59 @@ std::string_view columnView(sqlite3_stmt* stmt, int column) {
 Store::Type typeOfValue(const Store::Value& value) {
     return Store::Type(value.index());
 }
+
+// Why a file of `version` cannot be used by an app that knows versions up to `known`; empty
+// when it can. Neither file is changed: a newer one holds the user's records as a newer app
+// wrote them.
+std::string versionProblem(int version, int known) {
+    if (version > known)
+        return stringFormat(
+            "written by a newer version of the app: store version %d, this one reads up to %d",
+            version, known);
+    if (version < 0)
+        return stringFormat("store version %d, which no version of the app writes", version);
+    return {};
+}
+
+// In order: kSteps[i] turns version i into i + 1. A step must leave a file that has no table yet
+// (a new store) as sound as one that has.
+constexpr Store::SchemaStep kSteps[] = {
+    // The key-value table as it was before versions were recorded: the step only records it.
+    {0, "record the version of the key-value layout", [](sqlite3*) { return std::string(); }},
+};
+static_assert(std::size(kSteps) == Store::kSchemaVersion, "one step per version");
 }  // namespace
+
+std::span<const Store::SchemaStep> Store::schemaSteps() {
+    return kSteps;
+}
+
+std::optional<int> Store::schemaVersion(sqlite3* db) {
+    const auto text = queryText(db, "PRAGMA user_version");
+    if (!text)
+        return std::nullopt;
+    return std::atoi(text->c_str());
+}
+
+std::string Store::upgradeSchema(sqlite3* db, std::span<const SchemaStep> steps) {
+    const auto version = schemaVersion(db);
+    if (!version)
+        return failure(db).error;
+    const int target = static_cast<int>(steps.size());
+    if (std::string problem = versionProblem(*version, target); !problem.empty())
+        return problem;
+    if (*version == target)
+        return {};
+    for (const SchemaStep& step : steps.subspan(static_cast<size_t>(*version))) {
+        if (std::string error = step.apply(db); !error.empty())
+            return stringFormat("upgrading the store from version %d (%s): %s", step.from,
+                                step.what, error.c_str());
+    }
+    // A pragma takes no bound parameter; the number is ours.
+    if (!exec(db, stringFormat("PRAGMA user_version = %d", target).c_str()))
+        return failure(db).error;
+    return {};
+}
 
 Store& Store::shared() {
     static Store store;
@@ -249,6 +303,8 @@ Store::Attempt Store::failure(sqlite3* db) {
 Store::Attempt Store::tryOpen(const std::string& path) {
     const bool memory = path == kMemory;
     const auto fail = [&](Attempt a) {
+        if (db_ && !sqlite3_get_autocommit(db_))
+            exec(db_, "ROLLBACK");
         closeConnection();
         cache_.clear();
         return a;
@@ -270,6 +326,12 @@ Store::Attempt Store::tryOpen(const std::string& path) {
             return fail({"integrity check: " + *check, true});
         if (Attempt schema = checkSchema(db_); !schema.error.empty())
             return fail(schema);
+        // Before anything is written, journal mode included.
+        const auto version = schemaVersion(db_);
+        if (!version)
+            return fail(failure());
+        if (std::string problem = versionProblem(*version, kSchemaVersion); !problem.empty())
+            return fail({problem, false});
         // In WAL mode, synchronous=FULL syncs the log at every commit: a returned flush survives
         // a power loss, not only a crash of the process.
         const auto mode = queryText(db_, "PRAGMA journal_mode=WAL");
@@ -283,8 +345,11 @@ Store::Attempt Store::tryOpen(const std::string& path) {
     if (!exec(db_, "PRAGMA synchronous=FULL") || !exec(db_, "BEGIN IMMEDIATE") ||
         !exec(db_,
               "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
-              "value) WITHOUT ROWID") ||
-        !exec(db_, "COMMIT") ||
+              "value) WITHOUT ROWID"))
+        return fail(failure());
+    if (std::string upgrade = upgradeSchema(db_, kSteps); !upgrade.empty())
+        return fail({upgrade, false});
+    if (!exec(db_, "COMMIT") ||
         sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)",
                            -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v3(db_, "DELETE FROM kv WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
@@ -576,6 +641,11 @@ std::string Store::checkFile(sqlite3* db) {
         return "integrity check: " + *check;
     if (Attempt schema = checkSchema(db); !schema.error.empty())
         return schema.error;
+    const auto version = schemaVersion(db);
+    if (!version)
+        return failure(db).error;
+    if (std::string problem = versionProblem(*version, kSchemaVersion); !problem.empty())
+        return problem;
     // An empty database passes for a store that was never written when the app opens it; as a
     // file to read or to restore it holds no store at all.
     if (!queryText(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'kv'"))

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -57,6 +58,32 @@ class Store {
     };
 
     static constexpr const char* kFileName = "pomuta.sqlite3";
+
+    // The layout of the file, recorded in its `PRAGMA user_version`. Files written before the
+    // version was recorded read 0 and have the layout of version 1.
+    //
+    // Changing the layout: raise kSchemaVersion and append one step to the list in store.cpp
+    // that turns a file of the previous version into the new one. When the app opens a file it
+    // runs, in one write transaction (as a flush does), every step from the file's version on
+    // and records the new version; a failure rolls all of it back and leaves the file as it
+    // was. A file of a version newer than this app knows is refused and left untouched: it
+    // holds the user's records as a newer app wrote them.
+    static constexpr int kSchemaVersion = 1;
+    struct SchemaStep {
+        int from;  // the version it upgrades; it gives from + 1
+        const char* what;
+        // Changes the file within the caller's transaction; an error text, empty on success.
+        std::string (*apply)(sqlite3* db);
+    };
+    // The steps of this app, step i upgrading version i.
+    static std::span<const SchemaStep> schemaSteps();
+    // Reads the file's version and runs `steps` from it to the end, then records the version
+    // the last step gives. The caller holds a write transaction and rolls it back on an error
+    // text. A file newer than the steps know, or of a negative version, is not changed and gives
+    // an error text.
+    static std::string upgradeSchema(sqlite3* db, std::span<const SchemaStep> steps);
+    // The version recorded in an open file, or nullopt when it cannot be read.
+    static std::optional<int> schemaVersion(sqlite3* db);
 
     // The process-wide store. It starts in memory; the app opens its file with openFile() and
     // tests start every case with openInMemory().

@@ -61,7 +61,7 @@ void leg(cairo_t* cr, double x, double top, double length, double angle, Rgb fil
     roundRectPath(cr, -9, -6, 18, length + 6, 9);
     fillOutline(cr, fill, 4);
     // A paw pad of cream at the foot.
-    ellipsePath(cr, 0, length - 2, 8, 5);
+    openEllipsePath(cr, 0, length - 2, 8, 5);
     fillOutline(cr, kCream, 3);
     cairo_restore(cr);
 }
@@ -101,9 +101,9 @@ void drawLegs(cairo_t* cr, const DogPose& p, bool far) {
             if (far) {
                 leg(cr, -6, -56, 54, 0.05, fur);
             } else {
-                ellipsePath(cr, 34, -20, 30, 22);
+                openEllipsePath(cr, 34, -20, 30, 22);
                 fillOutline(cr, furOf(p), 4);
-                ellipsePath(cr, 14, -4, 16, 7);
+                openEllipsePath(cr, 14, -4, 16, 7);
                 fillOutline(cr, kCream, 3);
                 if (!p.holdUp)
                     leg(cr, -22, -56, 54, 0.05, fur);
@@ -111,12 +111,12 @@ void drawLegs(cairo_t* cr, const DogPose& p, bool far) {
             break;
         case Legs::Lie:
             if (far) {
-                ellipsePath(cr, 70, -8, 22, 9);
+                openEllipsePath(cr, 70, -8, 22, 9);
                 fillOutline(cr, fur, 4);
             } else {
-                ellipsePath(cr, -84, -8, 24, 9);
+                openEllipsePath(cr, -84, -8, 24, 9);
                 fillOutline(cr, fur, 4);
-                ellipsePath(cr, -98, -8, 9, 7);
+                openEllipsePath(cr, -98, -8, 9, 7);
                 fillOutline(cr, kCream, 3);
             }
             break;
@@ -156,7 +156,7 @@ void drawEye(cairo_t* cr, double x, double y, Eyes eyes, bool lashes, bool far) 
         case Eyes::Wide:
         case Eyes::Sad: {
             const double rr = eyes == Eyes::Wide ? r + 2.5 : r;
-            ellipsePath(cr, x, y, rr, rr * 1.15);
+            openEllipsePath(cr, x, y, rr, rr * 1.15);
             setColor(cr, kBlack);
             cairo_fill(cr);
             cairo_arc(cr, x - 2, y - 3, rr * 0.35, 0, 2 * kPi);
@@ -241,7 +241,7 @@ void drawEars(cairo_t* cr, Look look, const DogPose& p, bool back) {
 // Paints `fill` over the part of the head above a wavy line at `edgeY`, kept inside the head.
 void headCap(cairo_t* cr, double edgeY, double waves, Rgb fill) {
     cairo_save(cr);
-    ellipsePath(cr, 0, 0, 42, 39);
+    openEllipsePath(cr, 0, 0, 42, 39);
     cairo_clip(cr);
     cairo_move_to(cr, -48, -60);
     cairo_line_to(cr, 48, -60);
@@ -254,7 +254,7 @@ void headCap(cairo_t* cr, double edgeY, double waves, Rgb fill) {
     cairo_close_path(cr);
     fillOutline(cr, fill, 3.5);
     cairo_restore(cr);
-    ellipsePath(cr, 0, 0, 42, 39);
+    openEllipsePath(cr, 0, 0, 42, 39);
     strokeLine(cr, kOutline, 4.5);
 }
 
@@ -291,7 +291,7 @@ void drawHeadOutfit(cairo_t* cr, Look look, const DogPose& p) {
             cairo_curve_to(cr, 10, -22, 34, -14, 30, 2);
             cairo_curve_to(cr, 28, 16, 8, 10, 0, 0);
             fillOutline(cr, kPink, 3.5);
-            ellipsePath(cr, 0, 0, 7, 7);
+            openEllipsePath(cr, 0, 0, 7, 7);
             fillOutline(cr, kPinkLight, 3);
             cairo_restore(cr);
             break;
@@ -313,7 +313,7 @@ void drawHeadOutfit(cairo_t* cr, Look look, const DogPose& p) {
             cairo_line_to(cr, -36, -4);
             cairo_close_path(cr);
             fillOutline(cr, kCapDark, 4);
-            ellipsePath(cr, 0, -32, 9, 9);
+            openEllipsePath(cr, 0, -32, 9, 9);
             fillOutline(cr, kGold, 3);
             cairo_restore(cr);
             if (eyesOut)
@@ -326,7 +326,7 @@ void drawHeadOutfit(cairo_t* cr, Look look, const DogPose& p) {
             for (int i = 0; i < 7; ++i) {
                 const double a = kPi * (1.08 + i * 0.14);
                 const double x = 40 * std::cos(a), y = 36 * std::sin(a);
-                ellipsePath(cr, x, y, 12, 11);
+                openEllipsePath(cr, x, y, 12, 11);
                 fillOutline(cr, kPerm, 3.5);
             }
             for (int i = 0; i < 4; ++i) {
@@ -338,11 +338,11 @@ void drawHeadOutfit(cairo_t* cr, Look look, const DogPose& p) {
         case Look::God: {
             // A halo floating above, bushy white brows and a long white beard.
             const double bob = std::sin(p.legPhase * 2 * kPi) * 2;
-            ellipsePath(cr, 0, -62 + bob, 30, 9);
+            openEllipsePath(cr, 0, -62 + bob, 30, 9);
             setColor(cr, kGoldDark);
             cairo_set_line_width(cr, 9);
             cairo_stroke(cr);
-            ellipsePath(cr, 0, -62 + bob, 30, 9);
+            openEllipsePath(cr, 0, -62 + bob, 30, 9);
             setColor(cr, kGold);
             cairo_set_line_width(cr, 5);
             cairo_stroke(cr);
@@ -352,8 +352,8 @@ void drawHeadOutfit(cairo_t* cr, Look look, const DogPose& p) {
             cairo_curve_to(cr, -16, 28, -34, 28, -48, 16);
             cairo_close_path(cr);
             fillOutline(cr, kWhite, 3.5);
-            ellipsePath(cr, -30, -18, 10, 5);
-            ellipsePath(cr, -4, -20, 9, 5);
+            openEllipsePath(cr, -30, -18, 10, 5);
+            openEllipsePath(cr, -4, -20, 9, 5);
             fillOutline(cr, kWhite, 2.5);
             break;
         }
@@ -363,12 +363,12 @@ void drawHeadOutfit(cairo_t* cr, Look look, const DogPose& p) {
 void drawHead(cairo_t* cr, Look look, const DogPose& p) {
     // The far ear hangs behind the head on the face's side; the near one over its back.
     drawEars(cr, look, p, false);
-    ellipsePath(cr, 0, 0, 42, 39);
+    openEllipsePath(cr, 0, 0, 42, 39);
     fillOutline(cr, furOf(p), 4.5);
     // Muzzle and nose, to the front (left).
-    ellipsePath(cr, -26, 14, 24, 17);
+    openEllipsePath(cr, -26, 14, 24, 17);
     fillOutline(cr, kCream, 4);
-    ellipsePath(cr, -44, 6, 8, 6);
+    openEllipsePath(cr, -44, 6, 8, 6);
     setColor(cr, kBlack);
     cairo_fill(cr);
     cairo_arc(cr, -46, 4, 2, 0, 2 * kPi);
@@ -386,7 +386,7 @@ void drawHead(cairo_t* cr, Look look, const DogPose& p) {
             cairo_curve_to(cr, -38, 36, -22, 36, -18, 16);
             cairo_close_path(cr);
             fillOutline(cr, {0.75, 0.2, 0.25}, 3);
-            ellipsePath(cr, -30, 27, 6, 4);
+            openEllipsePath(cr, -30, 27, 6, 4);
             setColor(cr, {0.98, 0.5, 0.55});
             cairo_fill(cr);
             break;
@@ -401,7 +401,7 @@ void drawHead(cairo_t* cr, Look look, const DogPose& p) {
             strokeLine(cr, kOutline, 3);
             break;
         case Mouth::Oh:
-            ellipsePath(cr, -31, 23, 5, 6);
+            openEllipsePath(cr, -31, 23, 5, 6);
             fillOutline(cr, {0.75, 0.2, 0.25}, 3);
             break;
     }
@@ -409,12 +409,12 @@ void drawHead(cairo_t* cr, Look look, const DogPose& p) {
     drawEye(cr, -30, -8, p.eyes, lashes, false);
     drawEye(cr, -4, -10, p.eyes, lashes, true);
     if (p.blush || look == Look::Gyaru) {
-        ellipsePath(cr, -10, 10, 8, 5);
+        openEllipsePath(cr, -10, 10, 8, 5);
         setColor(cr, kPink, 0.55);
         cairo_fill(cr);
     }
     if (p.shiver) {
-        ellipsePath(cr, -10, 10, 8, 5);
+        openEllipsePath(cr, -10, 10, 8, 5);
         setColor(cr, {0.55, 0.7, 1.0}, 0.6);
         cairo_fill(cr);
     }
@@ -432,7 +432,7 @@ void drawHead(cairo_t* cr, Look look, const DogPose& p) {
         fillOutline(cr, kBlueTear, 2.5);
     }
     if (p.bump) {
-        ellipsePath(cr, 8, -40, 14, 11);
+        openEllipsePath(cr, 8, -40, 14, 11);
         fillOutline(cr, {0.95, 0.55, 0.45}, 3.5);
     }
     drawHeadOutfit(cr, look, p);
@@ -444,7 +444,7 @@ void drawGarment(cairo_t* cr, Look look, const Frame& f) {
         return;
     const double rx = f.bodyRx, ry = f.bodyRy;
     cairo_save(cr);
-    ellipsePath(cr, 0, 0, rx, ry);
+    openEllipsePath(cr, 0, 0, rx, ry);
     cairo_clip(cr);
     switch (look) {
         case Look::Gyaru:
@@ -491,7 +491,7 @@ void drawGarment(cairo_t* cr, Look look, const Frame& f) {
             break;
     }
     cairo_restore(cr);
-    ellipsePath(cr, 0, 0, rx, ry);
+    openEllipsePath(cr, 0, 0, rx, ry);
     strokeLine(cr, kOutline, 4.5);
 }
 
@@ -507,7 +507,7 @@ void drawBodyOutfit(cairo_t* cr, Look look, const Frame& f) {
             roundRectPath(cr, -24, -6, 48, 12, 6);
             fillOutline(cr, band, 3.5);
             cairo_restore(cr);
-            ellipsePath(cr, f.neckX - 4, f.neckY + 12, 7, 7);
+            openEllipsePath(cr, f.neckX - 4, f.neckY + 12, 7, 7);
             fillOutline(cr, look == Look::Gyaru ? kPink : kGold, 3);
             break;
         }
@@ -526,7 +526,7 @@ void drawBodyOutfit(cairo_t* cr, Look look, const Frame& f) {
             cairo_set_dash(cr, dash, 2, 0);
             cairo_stroke(cr);
             cairo_set_dash(cr, nullptr, 0, 0);
-            ellipsePath(cr, f.neckX - 2, f.neckY + 24, 12, 12);
+            openEllipsePath(cr, f.neckX - 2, f.neckY + 24, 12, 12);
             fillOutline(cr, kGold, 3.5);
             cairo_move_to(cr, f.neckX - 8, f.neckY + 24);
             cairo_line_to(cr, f.neckX + 4, f.neckY + 24);
@@ -582,7 +582,7 @@ void drawDog(cairo_t* cr, Look look, const DogPose& p) {
     const double jitter = p.shiver ? std::sin(p.legPhase * 8 * kPi) * 3 : 0;
     // A soft shadow on the ground, unless the dog is up in the air or sunk into something.
     if (p.bob >= 0 && p.bob < 20) {
-        ellipsePath(cr, p.x + (p.mirror ? -8 : 8) * p.size, p.y + 2, 62 * p.size, 8 * p.size);
+        openEllipsePath(cr, p.x + (p.mirror ? -8 : 8) * p.size, p.y + 2, 62 * p.size, 8 * p.size);
         setColor(cr, kBlack, 0.15);
         cairo_fill(cr);
     }
@@ -595,9 +595,9 @@ void drawDog(cairo_t* cr, Look look, const DogPose& p) {
     cairo_save(cr);
     cairo_translate(cr, f.bodyX, f.bodyY);
     cairo_rotate(cr, f.bodyRot);
-    ellipsePath(cr, 0, 0, f.bodyRx, f.bodyRy);
+    openEllipsePath(cr, 0, 0, f.bodyRx, f.bodyRy);
     fillOutline(cr, furOf(p), 4.5);
-    ellipsePath(cr, -f.bodyRx * 0.35, f.bodyRy * 0.35, f.bodyRx * 0.5, f.bodyRy * 0.45);
+    openEllipsePath(cr, -f.bodyRx * 0.35, f.bodyRy * 0.35, f.bodyRx * 0.5, f.bodyRy * 0.45);
     setColor(cr, kCream);
     cairo_fill(cr);
     drawGarment(cr, look, f);

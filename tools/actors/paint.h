@@ -4,14 +4,16 @@
 
 #include <cmath>
 
+#include "cairo_kit/cairo_kit.h"
+
 // Small drawing helpers shared by the actor art: flat fills with a thick soft outline.
 namespace actorart {
 
-inline constexpr double kPi = 3.14159265358979323846;
-
-struct Rgb {
-    double r, g, b;
-};
+using cairo_kit::kPi;
+using cairo_kit::openEllipsePath;
+using cairo_kit::Rgb;
+using cairo_kit::roundRectPath;
+using cairo_kit::setColor;
 
 inline constexpr Rgb kOutline{0.29, 0.18, 0.09};
 inline constexpr Rgb kFur{0.69, 0.45, 0.24};
@@ -20,29 +22,6 @@ inline constexpr Rgb kFurWet{0.50, 0.33, 0.20};
 inline constexpr Rgb kCream{0.97, 0.89, 0.76};
 inline constexpr Rgb kWhite{1, 1, 1};
 inline constexpr Rgb kBlack{0.12, 0.08, 0.06};
-
-inline void setColor(cairo_t* cr, Rgb c, double a = 1) {
-    cairo_set_source_rgba(cr, c.r, c.g, c.b, a);
-}
-
-inline void ellipsePath(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
-}
-
-inline void roundRectPath(cairo_t* cr, double x, double y, double w, double h, double r) {
-    r = std::fmin(r, std::fmin(w, h) / 2);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-}
 
 // Fills the current path and strokes it with the soft outline.
 inline void fillOutline(cairo_t* cr, Rgb fill, double width = 4, Rgb line = kOutline,

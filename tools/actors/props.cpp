@@ -4,10 +4,10 @@ namespace actorart {
 
 void cloud(cairo_t* cr, double x, double y, double s, Rgb fill) {
     cairo_new_path(cr);
-    ellipsePath(cr, x - 34 * s, y + 4 * s, 26 * s, 20 * s);
-    ellipsePath(cr, x, y - 10 * s, 34 * s, 28 * s);
-    ellipsePath(cr, x + 36 * s, y + 2 * s, 28 * s, 22 * s);
-    ellipsePath(cr, x, y + 12 * s, 56 * s, 16 * s);
+    openEllipsePath(cr, x - 34 * s, y + 4 * s, 26 * s, 20 * s);
+    openEllipsePath(cr, x, y - 10 * s, 34 * s, 28 * s);
+    openEllipsePath(cr, x + 36 * s, y + 2 * s, 28 * s, 22 * s);
+    openEllipsePath(cr, x, y + 12 * s, 56 * s, 16 * s);
     setColor(cr, kOutline);
     cairo_set_line_width(cr, 8 * s);
     cairo_stroke_preserve(cr);
@@ -47,7 +47,7 @@ void heart(cairo_t* cr, double x, double y, double s, Rgb fill) {
 }
 
 void note(cairo_t* cr, double x, double y, double s) {
-    ellipsePath(cr, x, y, s * 0.5, s * 0.38);
+    openEllipsePath(cr, x, y, s * 0.5, s * 0.38);
     setColor(cr, kOutline);
     cairo_fill(cr);
     cairo_move_to(cr, x + s * 0.45, y);
@@ -169,13 +169,13 @@ void snowMound(cairo_t* cr, double x, double y, double w, double h) {
 }
 
 void snowman(cairo_t* cr, double x, double y, double s) {
-    ellipsePath(cr, x, y - 32 * s, 36 * s, 32 * s);
+    openEllipsePath(cr, x, y - 32 * s, 36 * s, 32 * s);
     fillOutline(cr, kWhite, 4, {0.55, 0.65, 0.8});
-    ellipsePath(cr, x, y - 88 * s, 26 * s, 24 * s);
+    openEllipsePath(cr, x, y - 88 * s, 26 * s, 24 * s);
     fillOutline(cr, kWhite, 4, {0.55, 0.65, 0.8});
     // Dog ears of snow and a carrot nose, so it is a snow dog.
-    ellipsePath(cr, x - 24 * s, y - 92 * s, 8 * s, 16 * s);
-    ellipsePath(cr, x + 24 * s, y - 92 * s, 8 * s, 16 * s);
+    openEllipsePath(cr, x - 24 * s, y - 92 * s, 8 * s, 16 * s);
+    openEllipsePath(cr, x + 24 * s, y - 92 * s, 8 * s, 16 * s);
     fillOutline(cr, {0.9, 0.93, 1.0}, 3, {0.55, 0.65, 0.8});
     cairo_arc(cr, x - 9 * s, y - 94 * s, 3.5 * s, 0, 2 * kPi);
     cairo_arc(cr, x + 9 * s, y - 94 * s, 3.5 * s, 0, 2 * kPi);
@@ -191,7 +191,7 @@ void snowman(cairo_t* cr, double x, double y, double s) {
 }
 
 void puddle(cairo_t* cr, double x, double y, double rx, double ry) {
-    ellipsePath(cr, x, y, rx, ry);
+    openEllipsePath(cr, x, y, rx, ry);
     fillOutline(cr, {0.55, 0.7, 0.9}, 3, {0.35, 0.5, 0.7});
 }
 

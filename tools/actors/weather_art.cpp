@@ -59,7 +59,7 @@ void splashes(cairo_t* cr, int i, int n, unsigned seed, Rgb color) {
         const double x = hash01(seed, k) * kSkelW;
         const double y = kSkelHorizon + 30 + hash01(seed + 1, k) * (kSkelH - kSkelHorizon - 40);
         const double phase = std::fmod(hash01(seed + 2, k) + static_cast<double>(i) / n, 1.0);
-        ellipsePath(cr, x, y, 6 + 22 * phase, 2 + 6 * phase);
+        openEllipsePath(cr, x, y, 6 + 22 * phase, 2 + 6 * phase);
         setColor(cr, color, 0.9 * (1 - phase));
         cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
@@ -234,7 +234,7 @@ int writeExtraArt(const std::string& root) {
                                   for (int k = 0; k < 4; ++k) {
                                       const double x = 330 - k * 40 - 40 * t;
                                       const double alpha = k < 3 ? 0.25 + 0.2 * k : 0.25 * (1 - t);
-                                      ellipsePath(cr, x, 214 + (k % 2) * 10, 8, 6);
+                                      openEllipsePath(cr, x, 214 + (k % 2) * 10, 8, 6);
                                       setColor(cr, kFurDark, alpha);
                                       cairo_fill(cr);
                                   }

@@ -88,11 +88,11 @@ bool writeBitmapFont(const art::ArtEntry& entry, const std::string& outDir, std:
         cairo_t* cr = page.cr();
         cairo_move_to(cr, g.x + pad, 1 + top);
         pango_cairo_layout_path(cr, layout);
-        setColour(cr, style.outlineColour);
+        setColor(cr, style.outlineColour);
         cairo_set_line_width(cr, style.outline * 2);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_stroke_preserve(cr);
-        setColour(cr, style.colour);
+        setColor(cr, style.colour);
         cairo_fill(cr);
         g_object_unref(layout);
     }

@@ -45,46 +45,16 @@ bool namedColour(const std::string& name, Rgb& out) {
     return true;
 }
 
-void setColour(cairo_t* cr, Rgb c, double alpha) {
-    cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
-}
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    r = std::max(0.0, std::min(r, std::min(w, h) / 2));
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
-
 void fillAndStroke(cairo_t* cr, Rgb fill, Rgb outline, double width) {
-    setColour(cr, fill);
+    setColor(cr, fill);
     cairo_fill_preserve(cr);
     if (width > 0) {
-        setColour(cr, outline);
+        setColor(cr, outline);
         cairo_set_line_width(cr, width);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_stroke_preserve(cr);
     }
     cairo_new_path(cr);
-}
-
-void circle(cairo_t* cr, double cx, double cy, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
-    cairo_close_path(cr);
-}
-
-void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_close_path(cr);
-    cairo_restore(cr);
 }
 
 void setFontMap(PangoFontMap* map) {
@@ -159,12 +129,12 @@ double drawText(cairo_t* cr, const std::string& text, double cx, double cy, doub
     cairo_move_to(cr, cx - w / 2.0, cy - h / 2.0);
     pango_cairo_layout_path(cr, layout);
     if (style.outline > 0) {
-        setColour(cr, style.outlineColour);
+        setColor(cr, style.outlineColour);
         cairo_set_line_width(cr, style.outline * 2);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_stroke_preserve(cr);
     }
-    setColour(cr, style.colour);
+    setColor(cr, style.colour);
     cairo_fill(cr);
     cairo_restore(cr);
     g_object_unref(layout);

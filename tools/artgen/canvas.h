@@ -5,13 +5,18 @@
 
 #include <string>
 
+#include "cairo_kit/cairo_kit.h"
+
 // Drawing helpers shared by every kind of picture: colours of the app's palette, rounded
 // shapes with soft outlines, and captions set with pango through the app's font mapping.
 namespace artgen {
 
-struct Rgb {
-    double r = 0, g = 0, b = 0;
-};
+using cairo_kit::circlePath;
+using cairo_kit::ellipsePath;
+using cairo_kit::kPi;
+using cairo_kit::Rgb;
+using cairo_kit::roundRectPath;
+using cairo_kit::setColor;
 
 constexpr Rgb hex(unsigned value) {
     return {((value >> 16) & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0, (value & 0xFF) / 255.0};
@@ -45,12 +50,8 @@ inline constexpr Rgb gold = hex(0xF2C230);
 // A colour by its name in the manifest (orange, teal, red, ...); false for an unknown name.
 bool namedColour(const std::string& name, Rgb& out);
 
-void setColour(cairo_t* cr, Rgb c, double alpha = 1.0);
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
 // Fills the current path and strokes it with `outline` of `width`, keeping the path.
 void fillAndStroke(cairo_t* cr, Rgb fill, Rgb outline, double width);
-void circle(cairo_t* cr, double cx, double cy, double r);
-void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
 
 struct TextStyle {
     double px = 32;  // font size in pixels

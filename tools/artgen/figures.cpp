@@ -10,7 +10,7 @@ namespace {
 void strokeLine(cairo_t* cr, double x0, double y0, double x1, double y1, double width, Rgb c) {
     cairo_move_to(cr, x0, y0);
     cairo_line_to(cr, x1, y1);
-    setColour(cr, c);
+    setColor(cr, c);
     cairo_set_line_width(cr, width);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
@@ -20,38 +20,38 @@ void rotatedEllipse(cairo_t* cr, double cx, double cy, double rx, double ry, dou
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_rotate(cr, angle);
-    ellipse(cr, 0, 0, rx, ry);
+    ellipsePath(cr, 0, 0, rx, ry);
     cairo_restore(cr);
 }
 
 void cloudPath(cairo_t* cr, double cx, double cy, double s) {
-    circle(cr, cx - 0.22 * s, cy + 0.02 * s, 0.2 * s);
-    circle(cr, cx + 0.05 * s, cy - 0.1 * s, 0.26 * s);
-    circle(cr, cx + 0.28 * s, cy + 0.05 * s, 0.17 * s);
-    roundedRect(cr, cx - 0.42 * s, cy + 0.0 * s, 0.87 * s, 0.22 * s, 0.11 * s);
+    circlePath(cr, cx - 0.22 * s, cy + 0.02 * s, 0.2 * s);
+    circlePath(cr, cx + 0.05 * s, cy - 0.1 * s, 0.26 * s);
+    circlePath(cr, cx + 0.28 * s, cy + 0.05 * s, 0.17 * s);
+    roundRectPath(cr, cx - 0.42 * s, cy + 0.0 * s, 0.87 * s, 0.22 * s, 0.11 * s);
 }
 
 void drawCloud(cairo_t* cr, double cx, double cy, double s, Rgb fill) {
     const double line = std::max(2.0, s * 0.05);
     cloudPath(cr, cx, cy, s);
-    setColour(cr, darker(fill, 0.45));
+    setColor(cr, darker(fill, 0.45));
     cairo_set_line_width(cr, line * 2);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
     cloudPath(cr, cx, cy, s);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    setColour(cr, fill);
+    setColor(cr, fill);
     cairo_fill(cr);
 }
 
 void drawSun(cairo_t* cr, double cx, double cy, double s) {
     for (int i = 0; i < 8; ++i) {
-        const double a = i * M_PI / 4;
+        const double a = i * kPi / 4;
         strokeLine(cr, cx + std::cos(a) * s * 0.3, cy + std::sin(a) * s * 0.3,
                    cx + std::cos(a) * s * 0.46, cy + std::sin(a) * s * 0.46, s * 0.07,
                    palette::orange);
     }
-    circle(cr, cx, cy, s * 0.24);
+    circlePath(cr, cx, cy, s * 0.24);
     fillAndStroke(cr, palette::yellow, palette::orange, std::max(2.0, s * 0.04));
 }
 
@@ -65,7 +65,7 @@ void drawDrop(cairo_t* cr, double cx, double cy, double s, Rgb c) {
 
 void drawFlake(cairo_t* cr, double cx, double cy, double s, Rgb c) {
     for (int i = 0; i < 3; ++i) {
-        const double a = i * M_PI / 3 + M_PI / 6;
+        const double a = i * kPi / 3 + kPi / 6;
         strokeLine(cr, cx - std::cos(a) * s, cy - std::sin(a) * s, cx + std::cos(a) * s,
                    cy + std::sin(a) * s, std::max(1.5, s * 0.28), c);
     }
@@ -75,7 +75,7 @@ void drawSpiral(cairo_t* cr, double cx, double cy, double s, Rgb c) {
     cairo_new_path(cr);
     for (int i = 0; i <= 120; ++i) {
         const double t = i / 120.0;
-        const double a = t * 5.2 * M_PI;
+        const double a = t * 5.2 * kPi;
         const double r = s * (0.05 + 0.42 * t);
         const double x = cx + std::cos(a) * r, y = cy + std::sin(a) * r;
         if (i == 0) {
@@ -84,7 +84,7 @@ void drawSpiral(cairo_t* cr, double cx, double cy, double s, Rgb c) {
             cairo_line_to(cr, x, y);
         }
     }
-    setColour(cr, c);
+    setColor(cr, c);
     cairo_set_line_width(cr, s * 0.09);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
@@ -97,8 +97,8 @@ void drawEyes(cairo_t* cr, double cx, double cy, double r, Mood mood, bool lashe
         switch (mood) {
             case Mood::Happy:
                 cairo_new_path(cr);
-                cairo_arc(cr, x, y + 0.04 * r, 0.1 * r, M_PI * 1.1, M_PI * 1.9);
-                setColour(cr, palette::black);
+                cairo_arc(cr, x, y + 0.04 * r, 0.1 * r, kPi * 1.1, kPi * 1.9);
+                setColor(cr, palette::black);
                 cairo_set_line_width(cr, w);
                 cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
                 cairo_stroke(cr);
@@ -116,11 +116,11 @@ void drawEyes(cairo_t* cr, double cx, double cy, double r, Mood mood, bool lashe
                            palette::black);
                 break;
             default:
-                circle(cr, x, y, 0.1 * r);
-                setColour(cr, palette::black);
+                circlePath(cr, x, y, 0.1 * r);
+                setColor(cr, palette::black);
                 cairo_fill(cr);
-                circle(cr, x + 0.03 * r, y - 0.04 * r, 0.035 * r);
-                setColour(cr, palette::white);
+                circlePath(cr, x + 0.03 * r, y - 0.04 * r, 0.035 * r);
+                setColor(cr, palette::white);
                 cairo_fill(cr);
                 break;
         }
@@ -137,7 +137,7 @@ void drawEyes(cairo_t* cr, double cx, double cy, double r, Mood mood, bool lashe
 void drawMouth(cairo_t* cr, double cx, double cy, double r, Mood mood) {
     const double w = std::max(1.5, r * 0.06);
     const double y = cy + 0.32 * r;
-    setColour(cr, palette::black);
+    setColor(cr, palette::black);
     cairo_set_line_width(cr, w);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     if (mood == Mood::Happy) {
@@ -146,22 +146,22 @@ void drawMouth(cairo_t* cr, double cx, double cy, double r, Mood mood) {
         cairo_curve_to(cr, cx - 0.15 * r, y + 0.3 * r, cx + 0.15 * r, y + 0.3 * r, cx + 0.2 * r, y);
         cairo_close_path(cr);
         fillAndStroke(cr, hex(0xC0392B), palette::black, w);
-        ellipse(cr, cx, y + 0.16 * r, 0.09 * r, 0.06 * r);
-        setColour(cr, palette::pink);
+        ellipsePath(cr, cx, y + 0.16 * r, 0.09 * r, 0.06 * r);
+        setColor(cr, palette::pink);
         cairo_fill(cr);
         return;
     }
     if (mood == Mood::Lonely || mood == Mood::Tired || mood == Mood::Hurt) {
         cairo_new_path(cr);
-        cairo_arc(cr, cx, y + 0.14 * r, 0.12 * r, M_PI * 1.15, M_PI * 1.85);
+        cairo_arc(cr, cx, y + 0.14 * r, 0.12 * r, kPi * 1.15, kPi * 1.85);
         cairo_stroke(cr);
         return;
     }
     cairo_new_path(cr);
-    cairo_arc(cr, cx - 0.09 * r, y - 0.02 * r, 0.09 * r, 0.1 * M_PI, 0.9 * M_PI);
+    cairo_arc(cr, cx - 0.09 * r, y - 0.02 * r, 0.09 * r, 0.1 * kPi, 0.9 * kPi);
     cairo_stroke(cr);
     cairo_new_path(cr);
-    cairo_arc(cr, cx + 0.09 * r, y - 0.02 * r, 0.09 * r, 0.1 * M_PI, 0.9 * M_PI);
+    cairo_arc(cr, cx + 0.09 * r, y - 0.02 * r, 0.09 * r, 0.1 * kPi, 0.9 * kPi);
     cairo_stroke(cr);
 }
 
@@ -189,7 +189,7 @@ Rgb earColour(Look look) {
 void headTop(cairo_t* cr, double cx, double cy, double r, double edge, Rgb fill) {
     const double line = std::max(1.5, r * 0.07);
     cairo_save(cr);
-    circle(cr, cx, cy, r);
+    circlePath(cr, cx, cy, r);
     cairo_clip(cr);
     cairo_move_to(cr, cx - 1.1 * r, cy - 1.1 * r);
     cairo_line_to(cr, cx + 1.1 * r, cy - 1.1 * r);
@@ -202,8 +202,8 @@ void headTop(cairo_t* cr, double cx, double cy, double r, double edge, Rgb fill)
     cairo_close_path(cr);
     fillAndStroke(cr, fill, palette::darkBrown, line);
     cairo_restore(cr);
-    circle(cr, cx, cy, r);
-    setColour(cr, palette::darkBrown);
+    circlePath(cr, cx, cy, r);
+    setColor(cr, palette::darkBrown);
     cairo_set_line_width(cr, std::max(1.5, r * 0.08));
     cairo_stroke(cr);
 }
@@ -223,44 +223,44 @@ void drawHeadwear(cairo_t* cr, double cx, double cy, double r, Look look) {
             cairo_line_to(cr, bx + 0.38 * r, by + 0.25 * r);
             cairo_close_path(cr);
             fillAndStroke(cr, palette::pink, darker(palette::pink, 0.35), line);
-            circle(cr, bx, by, 0.1 * r);
+            circlePath(cr, bx, by, 0.1 * r);
             fillAndStroke(cr, lighter(palette::pink, 0.3), darker(palette::pink, 0.35), line);
             break;
         }
         case Look::Rapper: {
             for (int side = -1; side <= 1; side += 2) {
-                roundedRect(cr, cx + side * 0.36 * r - 0.2 * r, cy - 0.24 * r, 0.4 * r, 0.28 * r,
-                            0.1 * r);
+                roundRectPath(cr, cx + side * 0.36 * r - 0.2 * r, cy - 0.24 * r, 0.4 * r, 0.28 * r,
+                              0.1 * r);
                 fillAndStroke(cr, palette::black, palette::black, line);
             }
             strokeLine(cr, cx - 0.16 * r, cy - 0.14 * r, cx + 0.16 * r, cy - 0.14 * r, line,
                        palette::black);
             cairo_new_path(cr);
-            cairo_arc(cr, cx, cy - 0.3 * r, 0.86 * r, M_PI * 1.02, M_PI * 1.98);
+            cairo_arc(cr, cx, cy - 0.3 * r, 0.86 * r, kPi * 1.02, kPi * 1.98);
             cairo_close_path(cr);
             fillAndStroke(cr, kCap, palette::darkBrown, line);
-            roundedRect(cr, cx - 1.1 * r, cy - 0.42 * r, 0.75 * r, 0.2 * r, 0.1 * r);
+            roundRectPath(cr, cx - 1.1 * r, cy - 0.42 * r, 0.75 * r, 0.2 * r, 0.1 * r);
             fillAndStroke(cr, darker(kCap, 0.3), palette::darkBrown, line);
-            circle(cr, cx, cy - 0.82 * r, 0.12 * r);
+            circlePath(cr, cx, cy - 0.82 * r, 0.12 * r);
             fillAndStroke(cr, palette::gold, palette::darkBrown, line * 0.7);
             break;
         }
         case Look::Mother: {
             headTop(cr, cx, cy, r, -0.35, kPerm);
             for (int i = 0; i < 7; ++i) {
-                const double a = M_PI * (1.08 + i * 0.14);
-                circle(cr, cx + 0.95 * r * std::cos(a), cy + 0.9 * r * std::sin(a), 0.28 * r);
+                const double a = kPi * (1.08 + i * 0.14);
+                circlePath(cr, cx + 0.95 * r * std::cos(a), cy + 0.9 * r * std::sin(a), 0.28 * r);
                 fillAndStroke(cr, kPerm, palette::darkBrown, line);
             }
             break;
         }
         case Look::God: {
-            ellipse(cr, cx, cy - 1.22 * r, 0.6 * r, 0.16 * r);
-            setColour(cr, palette::gold);
+            ellipsePath(cr, cx, cy - 1.22 * r, 0.6 * r, 0.16 * r);
+            setColor(cr, palette::gold);
             cairo_set_line_width(cr, r * 0.12);
             cairo_stroke(cr);
             for (int side = -1; side <= 1; side += 2) {
-                ellipse(cr, cx + side * 0.36 * r, cy - 0.3 * r, 0.2 * r, 0.09 * r);
+                ellipsePath(cr, cx + side * 0.36 * r, cy - 0.3 * r, 0.2 * r, 0.09 * r);
                 fillAndStroke(cr, palette::white, palette::greyDark, line * 0.6);
             }
             break;
@@ -291,18 +291,18 @@ void drawGarment(cairo_t* cr, double cx, double bodyY, double r, Look look) {
             return;
     }
     cairo_save(cr);
-    ellipse(cr, cx, bodyY, 0.95 * r, 0.62 * r);
+    ellipsePath(cr, cx, bodyY, 0.95 * r, 0.62 * r);
     cairo_clip(cr);
     cairo_rectangle(cr, cx - r, bodyY - r, 2 * r, 2 * r);
-    setColour(cr, fill);
+    setColor(cr, fill);
     cairo_fill(cr);
     if (look == Look::Mother) {
         for (int k = 0; k < 9; ++k) {
             const double x = cx + (k % 3 - 1) * 0.55 * r + (k / 3 % 2) * 0.2 * r;
             const double y = bodyY + (k / 3 - 1) * 0.36 * r;
             cairo_new_path(cr);
-            cairo_arc(cr, x, y, 0.1 * r, 0.1 * M_PI, 1.7 * M_PI);
-            setColour(cr, kLeopardSpot);
+            cairo_arc(cr, x, y, 0.1 * r, 0.1 * kPi, 1.7 * kPi);
+            setColor(cr, kLeopardSpot);
             cairo_set_line_width(cr, line);
             cairo_stroke(cr);
         }
@@ -310,12 +310,12 @@ void drawGarment(cairo_t* cr, double cx, double bodyY, double r, Look look) {
         strokeLine(cr, cx - 0.3 * r, bodyY - 0.7 * r, cx + 0.3 * r, bodyY + 0.7 * r, r * 0.14,
                    palette::gold);
     } else if (look == Look::Rapper) {
-        roundedRect(cr, cx - 0.35 * r, bodyY + 0.05 * r, 0.7 * r, 0.35 * r, 0.08 * r);
+        roundRectPath(cr, cx - 0.35 * r, bodyY + 0.05 * r, 0.7 * r, 0.35 * r, 0.08 * r);
         fillAndStroke(cr, lighter(kHoodie, 0.2), palette::darkBrown, line * 0.7);
     }
     cairo_restore(cr);
-    ellipse(cr, cx, bodyY, 0.95 * r, 0.62 * r);
-    setColour(cr, palette::darkBrown);
+    ellipsePath(cr, cx, bodyY, 0.95 * r, 0.62 * r);
+    setColor(cr, palette::darkBrown);
     cairo_set_line_width(cr, line);
     cairo_stroke(cr);
 }
@@ -363,10 +363,10 @@ void drawDogFace(cairo_t* cr, double cx, double cy, double r, Look look, Mood mo
         rotatedEllipse(cr, cx + side * 0.84 * r, cy + 0.22 * r, 0.27 * r, 0.68 * r, side * 0.22);
         fillAndStroke(cr, earColour(look), palette::darkBrown, line);
     }
-    circle(cr, cx, cy, r);
+    circlePath(cr, cx, cy, r);
     fillAndStroke(cr, palette::dog, palette::darkBrown, line);
-    ellipse(cr, cx, cy + 0.33 * r, 0.56 * r, 0.4 * r);
-    setColour(cr, palette::muzzle);
+    ellipsePath(cr, cx, cy + 0.33 * r, 0.56 * r, 0.4 * r);
+    setColor(cr, palette::muzzle);
     cairo_fill(cr);
     if (look == Look::God) {
         cairo_move_to(cr, cx - 0.5 * r, cy + 0.45 * r);
@@ -375,15 +375,15 @@ void drawDogFace(cairo_t* cr, double cx, double cy, double r, Look look, Mood mo
         cairo_close_path(cr);
         fillAndStroke(cr, palette::white, palette::greyDark, line * 0.7);
     }
-    ellipse(cr, cx, cy + 0.15 * r, 0.15 * r, 0.1 * r);
-    setColour(cr, palette::black);
+    ellipsePath(cr, cx, cy + 0.15 * r, 0.15 * r, 0.1 * r);
+    setColor(cr, palette::black);
     cairo_fill(cr);
     drawEyes(cr, cx, cy, r, mood, look == Look::Gyaru);
     drawMouth(cr, cx, cy, r, mood);
     if (look == Look::Gyaru || mood == Mood::Happy) {
         for (int side = -1; side <= 1; side += 2) {
-            ellipse(cr, cx + side * 0.58 * r, cy + 0.2 * r, 0.13 * r, 0.08 * r);
-            setColour(cr, palette::pink, 0.7);
+            ellipsePath(cr, cx + side * 0.58 * r, cy + 0.2 * r, 0.13 * r, 0.08 * r);
+            setColor(cr, palette::pink, 0.7);
             cairo_fill(cr);
         }
     }
@@ -398,40 +398,40 @@ void drawDog(cairo_t* cr, double cx, double baseY, double height, Look look, Moo
     cairo_move_to(cr, cx + 0.6 * r, bodyY);
     cairo_curve_to(cr, cx + 1.3 * r, bodyY - 0.2 * r, cx + 1.2 * r, bodyY - 0.9 * r, cx + 1.0 * r,
                    bodyY - 1.0 * r);
-    setColour(cr, palette::darkBrown);
+    setColor(cr, palette::darkBrown);
     cairo_set_line_width(cr, r * 0.3);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke_preserve(cr);
-    setColour(cr, palette::dog);
+    setColor(cr, palette::dog);
     cairo_set_line_width(cr, r * 0.3 - line * 2);
     cairo_stroke(cr);
     for (int i = 0; i < 4; ++i) {
         const double lx = cx + (i - 1.5) * 0.42 * r;
-        roundedRect(cr, lx - 0.15 * r, baseY - 0.55 * r, 0.3 * r, 0.55 * r, 0.13 * r);
+        roundRectPath(cr, lx - 0.15 * r, baseY - 0.55 * r, 0.3 * r, 0.55 * r, 0.13 * r);
         fillAndStroke(cr, i % 3 == 0 ? palette::dogDark : palette::dog, palette::darkBrown, line);
     }
-    ellipse(cr, cx, bodyY, 0.95 * r, 0.62 * r);
+    ellipsePath(cr, cx, bodyY, 0.95 * r, 0.62 * r);
     fillAndStroke(cr, palette::dog, palette::darkBrown, line);
-    ellipse(cr, cx, bodyY + 0.12 * r, 0.5 * r, 0.38 * r);
-    setColour(cr, palette::muzzle);
+    ellipsePath(cr, cx, bodyY + 0.12 * r, 0.5 * r, 0.38 * r);
+    setColor(cr, palette::muzzle);
     cairo_fill(cr);
     drawGarment(cr, cx, bodyY, r, look);
     if (look == Look::Mother) {
-        roundedRect(cr, cx - 0.3 * r, bodyY - 0.3 * r, 0.6 * r, 0.8 * r, 0.15 * r);
+        roundRectPath(cr, cx - 0.3 * r, bodyY - 0.3 * r, 0.6 * r, 0.8 * r, 0.15 * r);
         fillAndStroke(cr, palette::white, palette::greyDark, line * 0.7);
     }
     const double headY = bodyY - 0.95 * r;
     if (look == Look::Rapper) {
         cairo_new_path(cr);
-        cairo_arc(cr, cx, headY + 0.55 * r, 0.55 * r, 0.15 * M_PI, 0.85 * M_PI);
-        setColour(cr, palette::gold);
+        cairo_arc(cr, cx, headY + 0.55 * r, 0.55 * r, 0.15 * kPi, 0.85 * kPi);
+        setColor(cr, palette::gold);
         cairo_set_line_width(cr, r * 0.12);
         cairo_stroke(cr);
     } else if (look != Look::God) {
         // A collar; the god's robe reaches the neck.
         cairo_new_path(cr);
-        cairo_arc(cr, cx, headY + 0.35 * r, 0.7 * r, 0.25 * M_PI, 0.75 * M_PI);
-        setColour(cr, look == Look::Gyaru ? palette::white : palette::red);
+        cairo_arc(cr, cx, headY + 0.35 * r, 0.7 * r, 0.25 * kPi, 0.75 * kPi);
+        setColor(cr, look == Look::Gyaru ? palette::white : palette::red);
         cairo_set_line_width(cr, r * 0.14);
         cairo_stroke(cr);
     }
@@ -466,7 +466,7 @@ void drawWeatherSymbol(cairo_t* cr, Weather weather, double cx, double cy, doubl
         case Weather::Hail:
             drawCloud(cr, cx, cy - 0.14 * s, s * 0.95, hex(0x9AA5B1));
             for (int i = -1; i <= 1; ++i) {
-                circle(cr, cx + i * 0.26 * s, cy + 0.3 * s + (i == 0 ? 0.08 * s : 0), 0.08 * s);
+                circlePath(cr, cx + i * 0.26 * s, cy + 0.3 * s + (i == 0 ? 0.08 * s : 0), 0.08 * s);
                 fillAndStroke(cr, palette::white, hex(0x5E6B78), std::max(1.5, s * 0.03));
             }
             break;
@@ -474,11 +474,11 @@ void drawWeatherSymbol(cairo_t* cr, Weather weather, double cx, double cy, doubl
             drawSun(cr, cx - 0.15 * s, cy - 0.12 * s, s * 0.7);
             drawCloud(cr, cx + 0.1 * s, cy + 0.08 * s, s * 0.7, palette::white);
             cairo_move_to(cr, cx + 0.28 * s, cy + 0.48 * s);
-            cairo_arc(cr, cx + 0.28 * s, cy + 0.16 * s, 0.17 * s, M_PI * 0.8, M_PI * 2.2);
+            cairo_arc(cr, cx + 0.28 * s, cy + 0.16 * s, 0.17 * s, kPi * 0.8, kPi * 2.2);
             cairo_close_path(cr);
             fillAndStroke(cr, palette::red, darker(palette::red, 0.35), std::max(1.5, s * 0.03));
-            circle(cr, cx + 0.28 * s, cy + 0.16 * s, 0.06 * s);
-            setColour(cr, palette::white);
+            circlePath(cr, cx + 0.28 * s, cy + 0.16 * s, 0.06 * s);
+            setColor(cr, palette::white);
             cairo_fill(cr);
             break;
     }
@@ -489,7 +489,7 @@ bool drawIcon(cairo_t* cr, const std::string& name, double cx, double cy, double
     cairo_save(cr);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    setColour(cr, c);
+    setColor(cr, c);
     if (name == "home") {
         cairo_move_to(cr, cx, cy - 0.45 * s);
         cairo_line_to(cr, cx + 0.45 * s, cy - 0.05 * s);
@@ -507,18 +507,18 @@ bool drawIcon(cairo_t* cr, const std::string& name, double cx, double cy, double
     } else if (name == "gear") {
         // Drawn in a group so the hole clears only the gear, not what lies under it.
         cairo_push_group(cr);
-        setColour(cr, c);
+        setColor(cr, c);
         for (int i = 0; i < 8; ++i) {
             cairo_save(cr);
             cairo_translate(cr, cx, cy);
-            cairo_rotate(cr, i * M_PI / 4);
+            cairo_rotate(cr, i * kPi / 4);
             cairo_rectangle(cr, -0.09 * s, -0.45 * s, 0.18 * s, 0.2 * s);
             cairo_restore(cr);
         }
         cairo_fill(cr);
-        circle(cr, cx, cy, 0.32 * s);
+        circlePath(cr, cx, cy, 0.32 * s);
         cairo_fill(cr);
-        circle(cr, cx, cy, 0.13 * s);
+        circlePath(cr, cx, cy, 0.13 * s);
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
         cairo_fill(cr);
         cairo_pop_group_to_source(cr);
@@ -540,7 +540,7 @@ bool drawIcon(cairo_t* cr, const std::string& name, double cx, double cy, double
         cairo_close_path(cr);
         cairo_fill(cr);
     } else if (name == "note") {
-        roundedRect(cr, cx - 0.33 * s, cy - 0.4 * s, 0.66 * s, 0.82 * s, 0.08 * s);
+        roundRectPath(cr, cx - 0.33 * s, cy - 0.4 * s, 0.66 * s, 0.82 * s, 0.08 * s);
         cairo_set_line_width(cr, w);
         cairo_stroke(cr);
         for (int i = 0; i < 3; ++i) {
@@ -550,14 +550,14 @@ bool drawIcon(cairo_t* cr, const std::string& name, double cx, double cy, double
         cairo_set_line_width(cr, w * 0.8);
         cairo_stroke(cr);
     } else if (name == "bag") {
-        roundedRect(cr, cx - 0.38 * s, cy - 0.15 * s, 0.76 * s, 0.58 * s, 0.1 * s);
+        roundRectPath(cr, cx - 0.38 * s, cy - 0.15 * s, 0.76 * s, 0.58 * s, 0.1 * s);
         cairo_fill(cr);
         cairo_new_path(cr);
-        cairo_arc(cr, cx, cy - 0.15 * s, 0.2 * s, M_PI, 2 * M_PI);
+        cairo_arc(cr, cx, cy - 0.15 * s, 0.2 * s, kPi, 2 * kPi);
         cairo_set_line_width(cr, w);
         cairo_stroke(cr);
     } else if (name == "help") {
-        circle(cr, cx, cy, 0.44 * s);
+        circlePath(cr, cx, cy, 0.44 * s);
         cairo_set_line_width(cr, w);
         cairo_stroke(cr);
         TextStyle style;
@@ -568,17 +568,17 @@ bool drawIcon(cairo_t* cr, const std::string& name, double cx, double cy, double
         drawText(cr, "?", cx, cy, s, s, style);
         return true;
     } else if (name == "paw") {
-        ellipse(cr, cx, cy + 0.15 * s, 0.26 * s, 0.21 * s);
+        ellipsePath(cr, cx, cy + 0.15 * s, 0.26 * s, 0.21 * s);
         cairo_fill(cr);
         const double toes[4][2] = {{-0.33, -0.08}, {-0.13, -0.3}, {0.13, -0.3}, {0.33, -0.08}};
         for (const auto& t : toes) {
-            ellipse(cr, cx + t[0] * s, cy + t[1] * s, 0.1 * s, 0.13 * s);
+            ellipsePath(cr, cx + t[0] * s, cy + t[1] * s, 0.1 * s, 0.13 * s);
             cairo_fill(cr);
         }
     } else if (name == "bird") {
-        ellipse(cr, cx - 0.02 * s, cy + 0.05 * s, 0.33 * s, 0.25 * s);
+        ellipsePath(cr, cx - 0.02 * s, cy + 0.05 * s, 0.33 * s, 0.25 * s);
         cairo_fill(cr);
-        circle(cr, cx + 0.22 * s, cy - 0.16 * s, 0.16 * s);
+        circlePath(cr, cx + 0.22 * s, cy - 0.16 * s, 0.16 * s);
         cairo_fill(cr);
         cairo_move_to(cr, cx + 0.34 * s, cy - 0.2 * s);
         cairo_line_to(cr, cx + 0.5 * s, cy - 0.14 * s);
@@ -607,7 +607,7 @@ bool drawIcon(cairo_t* cr, const std::string& name, double cx, double cy, double
         cairo_set_line_width(cr, w);
         cairo_stroke(cr);
     } else if (name == "music") {
-        ellipse(cr, cx - 0.18 * s, cy + 0.28 * s, 0.16 * s, 0.12 * s);
+        ellipsePath(cr, cx - 0.18 * s, cy + 0.28 * s, 0.16 * s, 0.12 * s);
         cairo_fill(cr);
         cairo_move_to(cr, cx - 0.04 * s, cy + 0.28 * s);
         cairo_line_to(cr, cx - 0.04 * s, cy - 0.4 * s);
@@ -621,10 +621,10 @@ bool drawIcon(cairo_t* cr, const std::string& name, double cx, double cy, double
         cairo_line_to(cr, cx + 0.36 * s, cy - 0.28 * s);
         cairo_stroke(cr);
     } else if (name == "lock") {
-        roundedRect(cr, cx - 0.32 * s, cy - 0.05 * s, 0.64 * s, 0.48 * s, 0.08 * s);
+        roundRectPath(cr, cx - 0.32 * s, cy - 0.05 * s, 0.64 * s, 0.48 * s, 0.08 * s);
         cairo_fill(cr);
         cairo_new_path(cr);
-        cairo_arc(cr, cx, cy - 0.05 * s, 0.2 * s, M_PI, 2 * M_PI);
+        cairo_arc(cr, cx, cy - 0.05 * s, 0.2 * s, kPi, 2 * kPi);
         cairo_set_line_width(cr, w);
         cairo_stroke(cr);
     } else {

@@ -35,7 +35,7 @@ void drawSilhouette(cairo_t* cr, Rgb colour, Draw draw) {
     cairo_push_group(cr);
     draw();
     cairo_pattern_t* shape = cairo_pop_group(cr);
-    setColour(cr, colour);
+    setColor(cr, colour);
     cairo_mask(cr, shape);
     cairo_pattern_destroy(shape);
 }

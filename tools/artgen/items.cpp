@@ -51,8 +51,8 @@ void pictureButton(const ArtEntry& e, cairo_t* cr, State state, const std::strin
     const Box face = drawButtonBody(cr, e.width, e.height, palette::cream, state, Shape::Rect);
     const bool grey = state == State::Disabled;
     const double pcx = face.cx(), pcy = face.y + face.h * 0.42, size = face.h * 0.6;
-    circle(cr, pcx, pcy, size * 0.55);
-    setColour(cr, grey ? palette::greyDark : palette::white, grey ? 0.4 : 1.0);
+    circlePath(cr, pcx, pcy, size * 0.55);
+    setColor(cr, grey ? palette::greyDark : palette::white, grey ? 0.4 : 1.0);
     cairo_fill(cr);
     if (grey) {
         drawSilhouette(cr, palette::greyDark, [&] { drawPictureAt(pcx, pcy, size); });
@@ -111,7 +111,7 @@ bool drawShopItem(const ArtEntry& e, cairo_t* cr, std::string& error) {
     }
     const Box face = drawButtonBody(cr, e.width, e.height, palette::cream, state, Shape::Rect);
     const double thumb = face.h * 0.84, tx = face.x + face.h * 0.1, ty = face.y + face.h * 0.08;
-    roundedRect(cr, tx, ty, thumb, thumb, 16);
+    roundRectPath(cr, tx, ty, thumb, thumb, 16);
     fillAndStroke(cr, secret ? hex(0xDDD9D3) : palette::white, palette::brown, 3);
     auto picture = [&] {
         if (chara) {
@@ -146,7 +146,7 @@ bool drawAlbumCell(const ArtEntry& e, cairo_t* cr, std::string& error) {
     const double tx = face.x + face.h * 0.08, ty = face.y + face.h * 0.08;
     const double left = tx + tw + 16, right = face.x + face.w - 12;
     if (state == State::Disabled) {
-        roundedRect(cr, tx, ty, tw, th, 12);
+        roundRectPath(cr, tx, ty, tw, th, 12);
         fillAndStroke(cr, hex(0xD5D1CB), palette::greyDark, 3);
         drawIcon(cr, "lock", tx + tw / 2, ty + th / 2, th * 0.6, palette::greyDark);
         drawText(cr, "まだ見ていないシーン", (left + right) / 2, face.cy(), right - left,
@@ -166,7 +166,7 @@ bool drawAlbumCell(const ArtEntry& e, cairo_t* cr, std::string& error) {
     const int w = static_cast<int>(weather);
     const SceneMood scene = sceneForProgramme(level == 1 ? w + 3 : level == 2 ? w + 8 : w + 13);
     cairo_save(cr);
-    roundedRect(cr, tx, ty, tw, th, 12);
+    roundRectPath(cr, tx, ty, tw, th, 12);
     cairo_clip(cr);
     SceneryOptions options;
     options.horizon = 0.68;
@@ -175,8 +175,8 @@ bool drawAlbumCell(const ArtEntry& e, cairo_t* cr, std::string& error) {
     drawScenery(cr, weather, tx, ty, tw, th, options);
     drawSceneDog(cr, tx + tw / 2, ty + th * 0.95, th * 0.7, look, scene);
     cairo_restore(cr);
-    roundedRect(cr, tx, ty, tw, th, 12);
-    setColour(cr, palette::brown);
+    roundRectPath(cr, tx, ty, tw, th, 12);
+    setColor(cr, palette::brown);
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
     static const char* lookNames[] = {"ポムタ", "ぎゃる", "らっぱー", "おかん", "かみさま"};
@@ -214,7 +214,7 @@ bool drawTweetIcon(const ArtEntry& e, cairo_t* cr, std::string& error) {
     drawScenery(cr, scene.weather, 0, 0, w, h, options);
     drawSceneDog(cr, w / 2, h * 0.9, h * 0.62, look, scene);
     cairo_rectangle(cr, 3, 3, w - 6, h - 6);
-    setColour(cr, scene.rare ? palette::gold : palette::brown);
+    setColor(cr, scene.rare ? palette::gold : palette::brown);
     cairo_set_line_width(cr, 6);
     cairo_stroke(cr);
     return true;
@@ -225,7 +225,7 @@ bool drawBackground(const ArtEntry& e, cairo_t* cr, std::string& error) {
     const double w = e.width, h = e.height;
     if (style == "page" || style == "loading") {
         cairo_rectangle(cr, 0, 0, w, h);
-        setColour(cr, palette::cream);
+        setColor(cr, palette::cream);
         cairo_fill(cr);
         for (int row = 0; row * 90 < h + 90; ++row) {
             for (int col = 0; col * 110 < w + 110; ++col) {
@@ -238,7 +238,7 @@ bool drawBackground(const ArtEntry& e, cairo_t* cr, std::string& error) {
         }
         // The title picture: the app's name over a warm sky, the town where the dog waits.
         cairo_rectangle(cr, 0, 0, w, h * 0.45);
-        setColour(cr, hex(0xFFE3B8), 0.7);
+        setColor(cr, hex(0xFFE3B8), 0.7);
         cairo_fill(cr);
         TextStyle title;
         title.px = 140;
@@ -254,7 +254,7 @@ bool drawBackground(const ArtEntry& e, cairo_t* cr, std::string& error) {
         sub.colour = palette::darkBrown;
         drawText(cr, "はやく帰ろう！ ぼくが待ってるよ", w / 2, h * 0.37, w * 0.9, 60, sub);
         cairo_rectangle(cr, 0, h * 0.88, w, h * 0.12);
-        setColour(cr, hex(0x8CCB5E));
+        setColor(cr, hex(0x8CCB5E));
         cairo_fill(cr);
         for (int i = 0; i < 5; ++i) {
             const double bx = 30 + i * 130, by = h * 0.88;
@@ -284,16 +284,16 @@ bool drawBanner(const ArtEntry& e, cairo_t* cr, std::string& error) {
     }
     const double w = e.width, h = e.height;
     cairo_rectangle(cr, 0, 0, w, h);
-    setColour(cr, palette::brown);
+    setColor(cr, palette::brown);
     cairo_fill(cr);
-    roundedRect(cr, 5, 5, w - 10, h - 10, 14);
-    setColour(cr, tone);
+    roundRectPath(cr, 5, 5, w - 10, h - 10, 14);
+    setColor(cr, tone);
     cairo_fill(cr);
     for (int i = 0; i < 6; ++i) {
         cairo_move_to(cr, w * 0.25 + i * 90, h);
         cairo_line_to(cr, w * 0.25 + i * 90 + 50, 0);
     }
-    setColour(cr, palette::white, 0.15);
+    setColor(cr, palette::white, 0.15);
     cairo_set_line_width(cr, 24);
     cairo_stroke(cr);
     drawDogFace(cr, h * 0.62, h * 0.52, h * 0.3, Look::Normal, Mood::Happy);

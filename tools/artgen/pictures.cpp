@@ -111,10 +111,10 @@ bool drawCheck(const ArtEntry& e, cairo_t* cr, std::string& error) {
         return false;
     }
     const double w = e.width, h = e.height;
-    roundedRect(cr, 3, 3, w - 6, h - 6, h * 0.3);
+    roundRectPath(cr, 3, 3, w - 6, h - 6, h * 0.3);
     fillAndStroke(cr, palette::paper, palette::brown, 3);
     const double box = h * 0.56, bx = h * 0.25, by = (h - box) / 2;
-    roundedRect(cr, bx, by, box, box, box * 0.18);
+    roundRectPath(cr, bx, by, box, box, box * 0.18);
     fillAndStroke(cr, state == State::Pressed ? palette::orange : palette::white, palette::brown,
                   3);
     if (state == State::Pressed) {
@@ -130,10 +130,10 @@ bool drawCheck(const ArtEntry& e, cairo_t* cr, std::string& error) {
 
 bool drawField(const ArtEntry& e, cairo_t* cr) {
     const double w = e.width, h = e.height;
-    roundedRect(cr, 4, 6, w - 8, h - 8, h * 0.22);
-    setColour(cr, palette::brown, 0.35);
+    roundRectPath(cr, 4, 6, w - 8, h - 8, h * 0.22);
+    setColor(cr, palette::brown, 0.35);
     cairo_fill(cr);
-    roundedRect(cr, 4, 2, w - 8, h - 8, h * 0.22);
+    roundRectPath(cr, 4, 2, w - 8, h - 8, h * 0.22);
     fillAndStroke(cr, palette::white, palette::brown, 4);
     drawIcon(cr, "right", w - h * 0.42, h / 2 - 2, h * 0.32, palette::orange);
     return true;
@@ -141,22 +141,22 @@ bool drawField(const ArtEntry& e, cairo_t* cr) {
 
 bool drawHeader(const ArtEntry& e, cairo_t* cr) {
     const double w = e.width, h = e.height;
-    roundedRect(cr, 0, -40, w, h + 40 - 4, 28);
-    setColour(cr, palette::darkBrown);
+    roundRectPath(cr, 0, -40, w, h + 40 - 4, 28);
+    setColor(cr, palette::darkBrown);
     cairo_fill(cr);
-    roundedRect(cr, 0, -40, w, h + 40 - 10, 26);
-    setColour(cr, palette::brown);
+    roundRectPath(cr, 0, -40, w, h + 40 - 10, 26);
+    setColor(cr, palette::brown);
     cairo_fill(cr);
     // A row of paws along the top edge makes the header the app's own.
     for (int i = 0; i < 9; ++i) {
         drawIcon(cr, "paw", 24 + i * 75, 14 + (i % 2) * 8, 18, lighter(palette::brown, 0.15));
     }
     if (e.param("style") == "top") {
-        roundedRect(cr, w * 0.015, h * 0.06, w * 0.62, h * 0.82, 18);
-        setColour(cr, palette::darkBrown, 0.35);
+        roundRectPath(cr, w * 0.015, h * 0.06, w * 0.62, h * 0.82, 18);
+        setColor(cr, palette::darkBrown, 0.35);
         cairo_fill(cr);
-        roundedRect(cr, w * 0.65, h * 0.06, w * 0.335, h * 0.82, 18);
-        setColour(cr, palette::cream, 0.25);
+        roundRectPath(cr, w * 0.65, h * 0.06, w * 0.335, h * 0.82, 18);
+        setColor(cr, palette::cream, 0.25);
         cairo_fill(cr);
         return true;
     }
@@ -174,26 +174,26 @@ bool drawHeader(const ArtEntry& e, cairo_t* cr) {
 bool drawBar(const ArtEntry& e, cairo_t* cr) {
     const double w = e.width, h = e.height;
     cairo_rectangle(cr, 0, 0, w, h);
-    setColour(cr, hex(0x6B4529));
+    setColor(cr, hex(0x6B4529));
     cairo_fill(cr);
     cairo_rectangle(cr, 0, 0, w, 7);
-    setColour(cr, palette::orange);
+    setColor(cr, palette::orange);
     cairo_fill(cr);
     cairo_rectangle(cr, 0, 7, w, 3);
-    setColour(cr, palette::darkBrown);
+    setColor(cr, palette::darkBrown);
     cairo_fill(cr);
     return true;
 }
 
 bool drawBoard(const ArtEntry& e, cairo_t* cr, std::string& error) {
     const double w = e.width, h = e.height;
-    roundedRect(cr, 5, 9, w - 10, h - 12, 30);
-    setColour(cr, palette::darkBrown, 0.3);
+    roundRectPath(cr, 5, 9, w - 10, h - 12, 30);
+    setColor(cr, palette::darkBrown, 0.3);
     cairo_fill(cr);
-    roundedRect(cr, 5, 4, w - 10, h - 12, 30);
+    roundRectPath(cr, 5, 4, w - 10, h - 12, 30);
     fillAndStroke(cr, palette::paper, palette::brown, 6);
-    roundedRect(cr, 16, 15, w - 32, h - 34, 22);
-    setColour(cr, palette::cream2);
+    roundRectPath(cr, 16, 15, w - 32, h - 34, 22);
+    setColor(cr, palette::cream2);
     cairo_set_line_width(cr, 3);
     const double dash[] = {10, 8};
     cairo_set_dash(cr, dash, 2, 0);
@@ -218,7 +218,7 @@ bool drawBoard(const ArtEntry& e, cairo_t* cr, std::string& error) {
             style.colour = palette::white;
             style.outline = 2;
             style.outlineColour = darker(palette::orange, 0.4);
-            roundedRect(cr, cx - 110, cy - 22, 220, 44, 22);
+            roundRectPath(cr, cx - 110, cy - 22, 220, 44, 22);
             fillAndStroke(cr, palette::orange, darker(palette::orange, 0.3), 3);
             drawText(cr, words, cx, cy, 200, 38, style);
         } else {
@@ -233,25 +233,25 @@ bool drawBoard(const ArtEntry& e, cairo_t* cr, std::string& error) {
 bool drawDialog(const ArtEntry& e, cairo_t* cr) {
     const double w = e.width, h = e.height;
     const double top = h * 0.07;  // room for the dog peeking over the edge
-    roundedRect(cr, 6, top + 8, w - 12, h - top - 12, 36);
-    setColour(cr, palette::darkBrown, 0.3);
+    roundRectPath(cr, 6, top + 8, w - 12, h - top - 12, 36);
+    setColor(cr, palette::darkBrown, 0.3);
     cairo_fill(cr);
-    roundedRect(cr, 6, top, w - 12, h - top - 12, 36);
+    roundRectPath(cr, 6, top, w - 12, h - top - 12, 36);
     fillAndStroke(cr, palette::paper, palette::brown, 7);
-    roundedRect(cr, 20, top + 14, w - 40, h - top - 40, 26);
-    setColour(cr, palette::cream2);
+    roundRectPath(cr, 20, top + 14, w - 40, h - top - 40, 26);
+    setColor(cr, palette::cream2);
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
     drawDogFace(cr, w / 2, top - 2, h * 0.048, Look::Normal, Mood::Happy);
     // Its front paws hold on to the edge.
     for (int side = -1; side <= 1; side += 2) {
-        ellipse(cr, w / 2 + side * 26, top + 6, 13, 9);
+        ellipsePath(cr, w / 2 + side * 26, top + 6, 13, 9);
         fillAndStroke(cr, palette::dog, palette::darkBrown, 3);
         for (int toe = -1; toe <= 1; toe += 2) {
             cairo_move_to(cr, w / 2 + side * 26 + toe * 4, top + 10);
             cairo_line_to(cr, w / 2 + side * 26 + toe * 4, top + 14);
         }
-        setColour(cr, palette::darkBrown);
+        setColor(cr, palette::darkBrown);
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
     }
@@ -276,7 +276,7 @@ bool drawTag(const ArtEntry& e, cairo_t* cr, std::string& error) {
         return false;
     }
     const double w = e.width, h = e.height;
-    roundedRect(cr, 2, 2, w - 4, h - 4, (h - 4) / 2);
+    roundRectPath(cr, 2, 2, w - 4, h - 4, (h - 4) / 2);
     fillAndStroke(cr, tone, palette::white, 2.5);
     TextStyle style;
     style.px = h * 0.55;
@@ -291,8 +291,8 @@ bool drawWeatherIcon(const ArtEntry& e, cairo_t* cr, std::string& error) {
         return false;
     }
     const double size = std::min(e.width, e.height);
-    circle(cr, e.width / 2.0, e.height / 2.0, size * 0.48);
-    setColour(cr, palette::white, 0.85);
+    circlePath(cr, e.width / 2.0, e.height / 2.0, size * 0.48);
+    setColor(cr, palette::white, 0.85);
     cairo_fill(cr);
     drawWeatherSymbol(cr, weather, e.width / 2.0, e.height / 2.0, size * 0.86);
     return true;
@@ -313,21 +313,21 @@ bool drawBalloon(const ArtEntry& e, cairo_t* cr, std::string& error) {
     }
     const double w = e.width, h = e.height, bodyH = h * 0.8;
     const double tipX = w * tx + (tail == "left" ? 18 : tail == "right" ? -18 : 0);
-    roundedRect(cr, 4, 4, w - 8, bodyH - 4, 28);
+    roundRectPath(cr, 4, 4, w - 8, bodyH - 4, 28);
     cairo_move_to(cr, w * tx - 16, bodyH - 4);
     cairo_line_to(cr, tipX, h - 3);
     cairo_line_to(cr, w * tx + 16, bodyH - 4);
     cairo_close_path(cr);
-    setColour(cr, palette::brown);
+    setColor(cr, palette::brown);
     cairo_set_line_width(cr, 8);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
-    roundedRect(cr, 4, 4, w - 8, bodyH - 4, 28);
+    roundRectPath(cr, 4, 4, w - 8, bodyH - 4, 28);
     cairo_move_to(cr, w * tx - 16, bodyH - 4);
     cairo_line_to(cr, tipX, h - 3);
     cairo_line_to(cr, w * tx + 16, bodyH - 4);
     cairo_close_path(cr);
-    setColour(cr, palette::white);
+    setColor(cr, palette::white);
     cairo_fill(cr);
     return true;
 }
@@ -350,10 +350,10 @@ bool drawCell(const ArtEntry& e, cairo_t* cr, std::string& error) {
     }
     const double w = e.width, h = e.height;
     cairo_rectangle(cr, 0, 0, w, h);
-    setColour(cr, fill);
+    setColor(cr, fill);
     cairo_fill(cr);
     cairo_rectangle(cr, 0.75, 0.75, w - 1.5, h - 1.5);
-    setColour(cr, darker(fill, 0.18));
+    setColor(cr, darker(fill, 0.18));
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
     TextStyle style;
@@ -368,19 +368,19 @@ bool drawFrame(const ArtEntry& e, cairo_t* cr) {
     const int frames = std::max(1, static_cast<int>(e.number("frames", 17)));
     const double t = (std::max(1.0, e.number("frame", 1)) - 1) / frames;
     const double r = std::min(w, h) / 2 - 10;
-    const double pulse = 0.5 + 0.5 * std::cos(t * 2 * M_PI);
-    circle(cr, w / 2, h / 2, r);
-    setColour(cr, palette::orange, 0.75 + 0.25 * pulse);
+    const double pulse = 0.5 + 0.5 * std::cos(t * 2 * kPi);
+    circlePath(cr, w / 2, h / 2, r);
+    setColor(cr, palette::orange, 0.75 + 0.25 * pulse);
     cairo_set_line_width(cr, 7 + 3 * pulse);
     cairo_stroke(cr);
     // Sparkles run once round the ring over the whole animation.
     for (int k = 0; k < 4; ++k) {
-        const double a = t * 2 * M_PI + k * M_PI / 2 - M_PI / 2;
+        const double a = t * 2 * kPi + k * kPi / 2 - kPi / 2;
         const double sx = w / 2 + std::cos(a) * r, sy = h / 2 + std::sin(a) * r;
         cairo_move_to(cr, sx, sy - 12);
         for (int i = 1; i < 8; ++i) {
             const double rr = (i % 2) ? 4 : 12;
-            cairo_line_to(cr, sx + std::sin(i * M_PI / 4) * rr, sy - std::cos(i * M_PI / 4) * rr);
+            cairo_line_to(cr, sx + std::sin(i * kPi / 4) * rr, sy - std::cos(i * kPi / 4) * rr);
         }
         cairo_close_path(cr);
         fillAndStroke(cr, palette::yellow, darker(palette::orange, 0.2), 1.5);
@@ -394,15 +394,15 @@ bool drawFinger(const ArtEntry& e, cairo_t* cr) {
     cairo_save(cr);
     cairo_translate(cr, e.width / 2.0, e.height / 2.0);
     cairo_rotate(cr, -0.6);  // points down and to the left, at what it shows
-    roundedRect(cr, -s * 0.45, -s * 0.09, s * 0.5, s * 0.18, s * 0.09);
+    roundRectPath(cr, -s * 0.45, -s * 0.09, s * 0.5, s * 0.18, s * 0.09);
     fillAndStroke(cr, skin, edge, 3);
-    roundedRect(cr, -s * 0.05, -s * 0.2, s * 0.42, s * 0.42, s * 0.14);
+    roundRectPath(cr, -s * 0.05, -s * 0.2, s * 0.42, s * 0.42, s * 0.14);
     fillAndStroke(cr, skin, edge, 3);
     for (int i = 0; i < 2; ++i) {
         cairo_move_to(cr, s * 0.02, -s * 0.05 + i * s * 0.12);
         cairo_line_to(cr, s * 0.2, -s * 0.05 + i * s * 0.12);
     }
-    setColour(cr, edge);
+    setColor(cr, edge);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
     cairo_restore(cr);
@@ -410,12 +410,12 @@ bool drawFinger(const ArtEntry& e, cairo_t* cr) {
 }
 
 bool drawTouch(const ArtEntry& e, cairo_t* cr) {
-    roundedRect(cr, 2, 2, e.width - 4, e.height - 4, 20);
-    setColour(cr, palette::white, 0.3);
+    roundRectPath(cr, 2, 2, e.width - 4, e.height - 4, 20);
+    setColor(cr, palette::white, 0.3);
     cairo_fill_preserve(cr);
     const double dash[] = {8, 6};
     cairo_set_dash(cr, dash, 2, 0);
-    setColour(cr, palette::brown);
+    setColor(cr, palette::brown);
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);
@@ -481,17 +481,18 @@ Box drawButtonBody(cairo_t* cr, double w, double h, Rgb tone, State state, Shape
     const Box face{m, m + push, w - 2 * m, h - 2 * m - depth};
     auto path = [&](double y) {
         if (shape == Shape::Round) {
-            ellipse(cr, face.cx(), y + face.h / 2, face.w / 2 - line / 2, face.h / 2 - line / 2);
+            ellipsePath(cr, face.cx(), y + face.h / 2, face.w / 2 - line / 2,
+                        face.h / 2 - line / 2);
         } else if (shape == Shape::Tab) {
             const double r = face.h * 0.4;
             cairo_new_sub_path(cr);
-            cairo_arc(cr, face.x + face.w - r, y + r, r, -M_PI / 2, 0);
+            cairo_arc(cr, face.x + face.w - r, y + r, r, -kPi / 2, 0);
             cairo_line_to(cr, face.x + face.w, y + face.h);
             cairo_line_to(cr, face.x, y + face.h);
-            cairo_arc(cr, face.x + r, y + r, r, M_PI, 3 * M_PI / 2);
+            cairo_arc(cr, face.x + r, y + r, r, kPi, 3 * kPi / 2);
             cairo_close_path(cr);
         } else {
-            roundedRect(cr, face.x, y, face.w, face.h, std::min(face.h * 0.38, 26.0));
+            roundRectPath(cr, face.x, y, face.w, face.h, std::min(face.h * 0.38, 26.0));
         }
     };
     path(m + depth);
@@ -503,7 +504,7 @@ Box drawButtonBody(cairo_t* cr, double w, double h, Rgb tone, State state, Shape
         path(face.y);
         cairo_clip(cr);
         cairo_rectangle(cr, 0, face.y, w, face.h * 0.42);
-        setColour(cr, palette::white, 0.2);
+        setColor(cr, palette::white, 0.2);
         cairo_fill(cr);
         cairo_restore(cr);
     }

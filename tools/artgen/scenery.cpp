@@ -28,19 +28,19 @@ void verticalGradient(cairo_t* cr, double x, double y, double w, double h, Rgb t
 }
 
 void drawTree(cairo_t* cr, double cx, double baseY, double s, Rgb leaves, bool snowy, double lean) {
-    roundedRect(cr, cx - 0.07 * s, baseY - 0.5 * s, 0.14 * s, 0.5 * s, 0.04 * s);
+    roundRectPath(cr, cx - 0.07 * s, baseY - 0.5 * s, 0.14 * s, 0.5 * s, 0.04 * s);
     fillAndStroke(cr, palette::brown, palette::darkBrown, std::max(1.5, s * 0.02));
     const double tx = cx + lean * s * 0.25;
-    circle(cr, tx, baseY - 0.75 * s, 0.36 * s);
-    circle(cr, tx - 0.22 * s, baseY - 0.55 * s, 0.24 * s);
-    circle(cr, tx + 0.24 * s, baseY - 0.56 * s, 0.24 * s);
-    setColour(cr, leaves);
+    circlePath(cr, tx, baseY - 0.75 * s, 0.36 * s);
+    circlePath(cr, tx - 0.22 * s, baseY - 0.55 * s, 0.24 * s);
+    circlePath(cr, tx + 0.24 * s, baseY - 0.56 * s, 0.24 * s);
+    setColor(cr, leaves);
     cairo_fill(cr);
     if (snowy) {
-        ellipse(cr, tx, baseY - 1.05 * s, 0.26 * s, 0.1 * s);
-        ellipse(cr, tx - 0.25 * s, baseY - 0.74 * s, 0.16 * s, 0.07 * s);
-        ellipse(cr, tx + 0.27 * s, baseY - 0.75 * s, 0.16 * s, 0.07 * s);
-        setColour(cr, palette::white);
+        ellipsePath(cr, tx, baseY - 1.05 * s, 0.26 * s, 0.1 * s);
+        ellipsePath(cr, tx - 0.25 * s, baseY - 0.74 * s, 0.16 * s, 0.07 * s);
+        ellipsePath(cr, tx + 0.27 * s, baseY - 0.75 * s, 0.16 * s, 0.07 * s);
+        setColor(cr, palette::white);
         cairo_fill(cr);
     }
 }
@@ -51,27 +51,27 @@ void drawRoom(cairo_t* cr, double x, double y, double w, double h, const Scenery
     for (double sx = x + w * 0.05; sx < x + w; sx += w * 0.1) {
         cairo_rectangle(cr, sx, y, w * 0.035, ground - y);
     }
-    setColour(cr, palette::white, 0.35);
+    setColor(cr, palette::white, 0.35);
     cairo_fill(cr);
     const double s = std::min(w, h) * o.detail;
     // The window shows a night sky in the late scenes.
     // Kept low on the wall: the header covers the top of the picture on every screen.
     const double wx = x + w * 0.12, wy = ground - s * 0.56, ww = s * 0.42, wh = s * 0.36;
-    roundedRect(cr, wx, wy, ww, wh, s * 0.03);
+    roundRectPath(cr, wx, wy, ww, wh, s * 0.03);
     fillAndStroke(cr, o.evening ? hex(0x2C3E66) : hex(0xA9DDF5), palette::brown, s * 0.025);
     cairo_move_to(cr, wx + ww / 2, wy);
     cairo_line_to(cr, wx + ww / 2, wy + wh);
     cairo_move_to(cr, wx, wy + wh / 2);
     cairo_line_to(cr, wx + ww, wy + wh / 2);
-    setColour(cr, palette::brown);
+    setColor(cr, palette::brown);
     cairo_set_line_width(cr, s * 0.02);
     cairo_stroke(cr);
     if (o.evening) {
-        circle(cr, wx + ww * 0.75, wy + wh * 0.28, s * 0.04);
-        setColour(cr, palette::yellow);
+        circlePath(cr, wx + ww * 0.75, wy + wh * 0.28, s * 0.04);
+        setColor(cr, palette::yellow);
         cairo_fill(cr);
     }
-    roundedRect(cr, x + w * 0.62, ground - s * 0.5, s * 0.24, s * 0.18, s * 0.02);
+    roundRectPath(cr, x + w * 0.62, ground - s * 0.5, s * 0.24, s * 0.18, s * 0.02);
     fillAndStroke(cr, palette::orange, palette::brown, s * 0.02);
     drawIcon(cr, "paw", x + w * 0.62 + s * 0.12, ground - s * 0.41, s * 0.12, palette::white);
     verticalGradient(cr, x, ground, w, y + h - ground, hex(0xD9A066), hex(0xC68A52));
@@ -79,11 +79,12 @@ void drawRoom(cairo_t* cr, double x, double y, double w, double h, const Scenery
         cairo_move_to(cr, x, py);
         cairo_line_to(cr, x + w, py);
     }
-    setColour(cr, hex(0xB07840), 0.6);
+    setColor(cr, hex(0xB07840), 0.6);
     cairo_set_line_width(cr, std::max(1.0, h * 0.003));
     cairo_stroke(cr);
-    ellipse(cr, x + w * 0.5, ground + (y + h - ground) * 0.3, w * 0.36, (y + h - ground) * 0.12);
-    setColour(cr, hex(0xE87B5A), 0.85);
+    ellipsePath(cr, x + w * 0.5, ground + (y + h - ground) * 0.3, w * 0.36,
+                (y + h - ground) * 0.12);
+    setColor(cr, hex(0xE87B5A), 0.85);
     cairo_fill(cr);
 }
 
@@ -132,8 +133,8 @@ void drawScenery(cairo_t* cr, Weather weather, double x, double y, double w, dou
     Scatter scatter(static_cast<unsigned>(weather) * 31 + (o.evening ? 7 : 0));
     if (weather == Weather::Fine) {
         if (o.evening) {
-            circle(cr, x + w * 0.78, y + (ground - y) * 0.3, s * 0.08);
-            setColour(cr, hex(0xFFF3B0));
+            circlePath(cr, x + w * 0.78, y + (ground - y) * 0.3, s * 0.08);
+            setColor(cr, hex(0xFFF3B0));
             cairo_fill(cr);
         } else {
             drawWeatherSymbol(cr, Weather::Fine, x + w * 0.78, y + (ground - y) * 0.25, s * 0.35);
@@ -150,12 +151,12 @@ void drawScenery(cairo_t* cr, Weather weather, double x, double y, double w, dou
         cairo_save(cr);
         cairo_translate(cr, cx, cy);
         cairo_scale(cr, s * (0.35 + 0.2 * scatter.next()), s * 0.3);
-        circle(cr, -0.25, 0.05, 0.22);
-        circle(cr, 0.05, -0.08, 0.3);
-        circle(cr, 0.32, 0.06, 0.2);
-        roundedRect(cr, -0.45, 0.0, 0.95, 0.25, 0.12);
+        circlePath(cr, -0.25, 0.05, 0.22);
+        circlePath(cr, 0.05, -0.08, 0.3);
+        circlePath(cr, 0.32, 0.06, 0.2);
+        roundRectPath(cr, -0.45, 0.0, 0.95, 0.25, 0.12);
         cairo_restore(cr);
-        setColour(cr, tone, 0.95);
+        setColor(cr, tone, 0.95);
         cairo_fill(cr);
     }
     verticalGradient(cr, x, ground, w, y + h - ground, groundTop, groundBottom);
@@ -168,8 +169,8 @@ void drawScenery(cairo_t* cr, Weather weather, double x, double y, double w, dou
         for (int i = 0; i < 8; ++i) {
             const double fx = x + w * scatter.next(),
                          fy = ground + (y + h - ground) * scatter.next();
-            circle(cr, fx, fy, s * 0.012);
-            setColour(cr, i % 2 ? palette::yellow : palette::white);
+            circlePath(cr, fx, fy, s * 0.012);
+            setColor(cr, i % 2 ? palette::yellow : palette::white);
             cairo_fill(cr);
         }
     }
@@ -182,24 +183,24 @@ void drawScenery(cairo_t* cr, Weather weather, double x, double y, double w, dou
             case Weather::Rain:
                 cairo_move_to(cr, px, py);
                 cairo_line_to(cr, px - s * 0.015, py + s * 0.06);
-                setColour(cr, hex(0xE8F2FA), 0.7);
+                setColor(cr, hex(0xE8F2FA), 0.7);
                 cairo_set_line_width(cr, std::max(1.0, s * 0.006));
                 cairo_stroke(cr);
                 break;
             case Weather::Snow:
-                circle(cr, px, py, std::max(1.2, s * (0.006 + 0.008 * scatter.next())));
-                setColour(cr, palette::white, 0.9);
+                circlePath(cr, px, py, std::max(1.2, s * (0.006 + 0.008 * scatter.next())));
+                setColor(cr, palette::white, 0.9);
                 cairo_fill(cr);
                 break;
             case Weather::Typhoon:
                 cairo_move_to(cr, px, py);
                 cairo_line_to(cr, px + s * 0.12, py + s * 0.02);
-                setColour(cr, palette::white, 0.35);
+                setColor(cr, palette::white, 0.35);
                 cairo_set_line_width(cr, std::max(1.0, s * 0.006));
                 cairo_stroke(cr);
                 break;
             case Weather::Hail:
-                circle(cr, px, py, std::max(1.5, s * 0.01));
+                circlePath(cr, px, py, std::max(1.5, s * 0.01));
                 fillAndStroke(cr, palette::white, hex(0x7D8798), std::max(0.8, s * 0.003));
                 break;
             default:
@@ -208,9 +209,9 @@ void drawScenery(cairo_t* cr, Weather weather, double x, double y, double w, dou
     }
     if (weather == Weather::Rain) {
         for (int i = 0; i < 3; ++i) {
-            ellipse(cr, x + w * (0.2 + 0.3 * i), ground + (y + h - ground) * (0.3 + 0.2 * (i % 2)),
-                    s * 0.12, s * 0.025);
-            setColour(cr, hex(0x9CC4DE), 0.8);
+            ellipsePath(cr, x + w * (0.2 + 0.3 * i),
+                        ground + (y + h - ground) * (0.3 + 0.2 * (i % 2)), s * 0.12, s * 0.025);
+            setColor(cr, hex(0x9CC4DE), 0.8);
             cairo_fill(cr);
         }
     }
@@ -245,7 +246,7 @@ void drawSceneDog(cairo_t* cr, double cx, double baseY, double height, Look look
     const double s = height;
     if (scene.rare) {
         for (int i = 0; i < 8; ++i) {
-            const double a = i * M_PI / 4 + 0.2;
+            const double a = i * kPi / 4 + 0.2;
             const double r = s * (0.62 + 0.08 * (i % 2));
             const double sx = cx + std::cos(a) * r, sy = baseY - s * 0.5 + std::sin(a) * r * 0.8;
             cairo_save(cr);
@@ -253,11 +254,11 @@ void drawSceneDog(cairo_t* cr, double cx, double baseY, double height, Look look
             cairo_move_to(cr, 0, -s * 0.07);
             for (int k = 1; k < 8; ++k) {
                 const double rr = (k % 2) ? s * 0.025 : s * 0.07;
-                cairo_line_to(cr, std::sin(k * M_PI / 4) * rr, -std::cos(k * M_PI / 4) * rr);
+                cairo_line_to(cr, std::sin(k * kPi / 4) * rr, -std::cos(k * kPi / 4) * rr);
             }
             cairo_close_path(cr);
             cairo_restore(cr);
-            setColour(cr, palette::gold);
+            setColor(cr, palette::gold);
             cairo_fill(cr);
         }
     }
@@ -291,13 +292,14 @@ void drawSceneDog(cairo_t* cr, double cx, double baseY, double height, Look look
                                dy + s * 0.07);
                 cairo_curve_to(cr, dx - s * 0.03, dy + s * 0.07, dx - s * 0.03, dy + s * 0.04, dx,
                                dy);
-                setColour(cr, hex(0x3D9BE9));
+                setColor(cr, hex(0x3D9BE9));
                 cairo_fill(cr);
             }
             break;
         case Mood::Hurt:
             for (int i = 0; i < (scene.late ? 5 : 3); ++i) {
-                circle(cr, cx + (i - 2) * s * 0.18, baseY - s * (1.05 + 0.08 * (i % 2)), s * 0.04);
+                circlePath(cr, cx + (i - 2) * s * 0.18, baseY - s * (1.05 + 0.08 * (i % 2)),
+                           s * 0.04);
                 fillAndStroke(cr, palette::white, hex(0x5E6B78), std::max(1.0, s * 0.01));
             }
             break;
@@ -306,7 +308,7 @@ void drawSceneDog(cairo_t* cr, double cx, double baseY, double height, Look look
                 cairo_move_to(cr, cx - s * 0.75, baseY - s * (0.3 + 0.22 * i));
                 cairo_line_to(cr, cx - s * 0.45, baseY - s * (0.3 + 0.22 * i));
             }
-            setColour(cr, palette::white, 0.9);
+            setColor(cr, palette::white, 0.9);
             cairo_set_line_width(cr, std::max(1.5, s * 0.025));
             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
             cairo_stroke(cr);

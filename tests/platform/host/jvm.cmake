@@ -27,7 +27,7 @@ file(GLOB JNI_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/jni/*_tes
 # runs the same from CTest and by hand.
 add_executable(pomuta_jni_tests ${JNI_TEST_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/jni/sanitizer_options.cpp)
 add_dependencies(pomuta_jni_tests pomuta_jni_test_classes)
-target_link_libraries(pomuta_jni_tests PRIVATE pomuta_desktop GTest::gtest GTest::gtest_main)
+target_link_libraries(pomuta_jni_tests PRIVATE pomuta_desktop pomuta_engine_testing GTest::gtest GTest::gtest_main)
 target_include_directories(pomuta_jni_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(pomuta_jni_tests PRIVATE
   POMUTA_JNI_TEST_CLASSPATH="${POMUTA_HOST_CLASSES}:${JNI_TEST_CLASSES}"
