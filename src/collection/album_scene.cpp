@@ -33,7 +33,7 @@ bool AlbumScene::initWithParam(int look, int weather, int level) {
     ads::AdNetworks::shared().registerImobileSpot(
         settings.imobilePublisherId(), settings.imobileMediaId(), settings.imobileSpotId());
 
-    menuLayer_ = app::MenuLayer::createWithParam(7);
+    menuLayer_ = app::MenuLayer::createWithParam(app::MenuScreen::Album);
     addChild(menuLayer_, 6);
     mCharaType = look;
     app::endAppOnBackKey(this);

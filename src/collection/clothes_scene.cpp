@@ -66,7 +66,7 @@ void ClothesScene::initView() {
     else
         viewChara();
 
-    menuLayer_ = app::MenuLayer::createWithParam(3);
+    menuLayer_ = app::MenuLayer::createWithParam(app::MenuScreen::Clothes);
     addChild(menuLayer_, 5);
 }
 

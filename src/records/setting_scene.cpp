@@ -118,7 +118,7 @@ void SettingScene::initView() {
     mainMenu_->setPosition(0, 0);
     board->addChild(mainMenu_, 2);
 
-    menuLayer_ = app::MenuLayer::createWithParam(2);
+    menuLayer_ = app::MenuLayer::createWithParam(app::MenuScreen::Setting);
     menuLayer_->setEditFlag(false);
     addChild(menuLayer_, 3);
 
