@@ -113,7 +113,7 @@ void MyPageScene::buttonClockoutYesCallback(engine::Ref*) {
     if (engine::Node* menu = getChildByTag(kClockoutMenuTag))
         menu->setVisible(false);
     rosterView();
-    createWeather(false, 1);
+    createWeather(false, actors::WeatherFine);
     animTypeSave = animType;
     animType = 1;
     createChara(false);
