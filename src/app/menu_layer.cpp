@@ -197,7 +197,8 @@ void MenuLayer::sceneToSetting() {
     engine::Director::shared().replaceScene(records::SettingScene::createScene());
 }
 void MenuLayer::sceneToClothes() {
-    engine::Director::shared().replaceScene(collection::ClothesScene::sceneWithParam(1));
+    engine::Director::shared().replaceScene(
+        collection::ClothesScene::sceneWithParam(collection::ClothesTab::Looks));
 }
 void MenuLayer::sceneToRoster() {
     engine::Director::shared().replaceScene(records::RosterScene::sceneWithParam(0));

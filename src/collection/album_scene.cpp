@@ -92,7 +92,7 @@ void AlbumScene::buttonClockoutTwitterCallback(engine::Ref*) {
 }
 
 void AlbumScene::buttonBackCallback(engine::Ref*) {
-    engine::Director::shared().replaceScene(ClothesScene::sceneWithParam(3));
+    engine::Director::shared().replaceScene(ClothesScene::sceneWithParam(ClothesTab::Album));
 }
 
 void AlbumScene::onFailTwitter() {
