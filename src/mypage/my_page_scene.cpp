@@ -48,7 +48,7 @@ bool MyPageScene::init() {
     rosterView();
 
     retry_ = LocationRetry();
-    createWeather(true, actors::WeatherFine);
+    createWeather(true, actors::WeatherType::Fine);
     weatherView();
 
     if (initAppFlag) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/chara_type.h"
 #include "actors/weather_type.h"
 #include "app/menu_layer.h"
 #include "app/scene_frame.h"
@@ -241,10 +242,10 @@ class MyPageScene : public engine::Layer,
     void giveMenuBarBack();
     // Writes `pointBone` to the header and the store.
     void storePoints();
-    int backWeatherKind() const;
-    int frontWeatherKind() const;
+    actors::WeatherType backWeatherKind() const;
+    actors::WeatherType frontWeatherKind() const;
     // The look of the dog on screen, or the wardrobe's when there is none.
-    int currentLook() const;
+    actors::CharaType currentLook() const;
     // The touch area's handler: true when the touch lands on the dog.
     bool charaTouched(engine::Vec2 location);
     void showPawButton();

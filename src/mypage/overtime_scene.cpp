@@ -38,14 +38,16 @@ bool animTypeInBand(int animType, OvertimeBand band) {
     return false;
 }
 
-int bandAnimType(OvertimeBand band, int weatherKind, bool rare) {
+int bandAnimType(OvertimeBand band, actors::WeatherType weatherKind, bool rare) {
     if (band == OvertimeBand::First)
         return kWaiting;
-    if (weatherKind == 0)
+    if (weatherKind == actors::WeatherType::Room)
         return kWalking;
+    // The programmes of a band follow the weather kinds' order.
+    const int weather = actors::weatherNumber(weatherKind);
     if (band == OvertimeBand::Middle)
-        return 3 + weatherKind;
-    return (rare ? 13 : 8) + weatherKind;
+        return 3 + weather;
+    return (rare ? 13 : 8) + weather;
 }
 
 RareDraw::RareDraw(int year, int month0, int day)
@@ -69,7 +71,9 @@ void RareDraw::store(int flag, int look, int weatherKind) {
     s.flush();
 }
 
-bool RareDraw::draw(int look, int weatherKind) {
+bool RareDraw::draw(actors::CharaType lookKind, actors::WeatherType weather) {
+    const int look = actors::charaNumber(lookKind);
+    const int weatherKind = actors::weatherNumber(weather);
     if (flag_ == kFlagNotDrawn) {
         const int ratio =
             engine::Store::shared().getInt(keys::kConfRareRatio, keys::defaults::kConfRareRatio);
@@ -96,8 +100,8 @@ bool RareDraw::draw(int look, int weatherKind) {
     return false;
 }
 
-OvertimeStep overtimeStep(int overtimeMinutes, int animType, int weatherKind, int look,
-                          RareDraw& rare) {
+OvertimeStep overtimeStep(int overtimeMinutes, int animType, actors::WeatherType weatherKind,
+                          actors::CharaType look, RareDraw& rare) {
     const OvertimeBand band = overtimeBand(overtimeMinutes);
     OvertimeStep step;
     step.animType = animType;
@@ -110,9 +114,10 @@ OvertimeStep overtimeStep(int overtimeMinutes, int animType, int weatherKind, in
     return step;
 }
 
-bool unlockScene(int look, int weatherKind, int animType) {
+bool unlockScene(actors::CharaType look, actors::WeatherType weatherKind, int animType) {
     auto& store = engine::Store::shared();
-    const std::string key = keys::scene(look, weatherKind, animType);
+    const std::string key =
+        keys::scene(actors::charaNumber(look), actors::weatherNumber(weatherKind), animType);
     if (store.getBool(key, false))
         return false;
     store.setBool(key, true);

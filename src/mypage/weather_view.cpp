@@ -21,14 +21,14 @@ constexpr int kIconZ = 2;
 constexpr const char* kLocationRetry = "getLocationData";
 }  // namespace
 
-int MyPageScene::backWeatherKind() const {
+actors::WeatherType MyPageScene::backWeatherKind() const {
     auto* back = getChildByTag<actors::Weather>(kBackdropTag);
-    return back ? back->getWeatherType() : actors::WeatherRoom;
+    return back ? back->getWeatherType() : actors::WeatherType::Room;
 }
 
-int MyPageScene::frontWeatherKind() const {
+actors::WeatherType MyPageScene::frontWeatherKind() const {
     auto* front = getChildByTag<actors::Weather>(kFrontWeatherTag);
-    return front ? front->getWeatherType() : actors::WeatherRoom;
+    return front ? front->getWeatherType() : actors::WeatherType::Room;
 }
 
 void MyPageScene::createWeather(bool first, actors::WeatherType weather) {
