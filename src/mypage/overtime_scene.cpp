@@ -15,9 +15,6 @@ constexpr int kMiddleFrom = 30;
 constexpr int kLateFrom = 120;
 constexpr int kWalking = 1;
 constexpr int kWaiting = 3;
-constexpr int kFlagNotDrawn = 0;
-constexpr int kFlagRare = 1;
-constexpr int kFlagNormal = 2;
 }  // namespace
 
 OvertimeBand overtimeBand(int overtimeMinutes) {
@@ -54,7 +51,8 @@ RareDraw::RareDraw(int year, int month0, int day)
     : flagKey_(keys::rareFlag(year, month0, day)),
       charaKey_(keys::rareChara(year, month0, day)),
       weatherKey_(keys::rareWeather(year, month0, day)) {
-    flag_ = engine::Store::shared().getInt(flagKey_, kFlagNotDrawn);
+    flag_ = static_cast<RareFlag>(
+        engine::Store::shared().getInt(flagKey_, rareFlagNumber(RareFlag::NotDrawn)));
 }
 
 RareDraw RareDraw::today() {
@@ -62,10 +60,10 @@ RareDraw RareDraw::today() {
     return RareDraw(local.year, local.month, local.day);
 }
 
-void RareDraw::store(int flag, int look, int weatherKind) {
+void RareDraw::store(RareFlag flag, int look, int weatherKind) {
     flag_ = flag;
     auto& s = engine::Store::shared();
-    s.setInt(flagKey_, flag);
+    s.setInt(flagKey_, rareFlagNumber(flag));
     s.setInt(charaKey_, look);
     s.setInt(weatherKey_, weatherKind);
     s.flush();
@@ -74,26 +72,26 @@ void RareDraw::store(int flag, int look, int weatherKind) {
 bool RareDraw::draw(actors::CharaType lookKind, actors::WeatherType weather) {
     const int look = actors::charaNumber(lookKind);
     const int weatherKind = actors::weatherNumber(weather);
-    if (flag_ == kFlagNotDrawn) {
+    if (flag_ == RareFlag::NotDrawn) {
         const int ratio =
             engine::Store::shared().getInt(keys::kConfRareRatio, keys::defaults::kConfRareRatio);
         const int r = static_cast<int>(engine::Random::shared().next() % 100);
         if (r < ratio) {
             engine::log("rare_flag 1A");
-            store(kFlagRare, look, weatherKind);
+            store(RareFlag::Rare, look, weatherKind);
             return true;
         }
         engine::log("rare_flag 2A");
-        store(kFlagNormal, 0, keys::defaults::kRareWeatherMissed);
+        store(RareFlag::Normal, 0, keys::defaults::kRareWeatherMissed);
         return false;
     }
-    if (flag_ == kFlagRare) {
+    if (flag_ == RareFlag::Rare) {
         const auto& s = engine::Store::shared();
         if (s.getInt(charaKey_, 0) == look &&
             s.getInt(weatherKey_, keys::defaults::kRareWeatherMissed) == weatherKind)
             return true;
         engine::log("rare_flag 2B");
-        store(kFlagNormal, 0, keys::defaults::kRareWeatherMissed);
+        store(RareFlag::Normal, 0, keys::defaults::kRareWeatherMissed);
         return false;
     }
     // A day already normal, or a flag no version of the app writes: no rare scene today.

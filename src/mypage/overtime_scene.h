@@ -20,6 +20,18 @@ bool animTypeInBand(int animType, OvertimeBand band);
 // The band's programme in a weather kind; the room shows the walking dog (1).
 int bandAnimType(OvertimeBand band, actors::WeatherType weatherKind, bool rare);
 
+// Where today's rare draw stands. The number is what the day's flag key stores; a number no
+// version of the app writes is kept as it is and gives no rare scene.
+enum class RareFlag : int {
+    NotDrawn = 0,
+    Rare = 1,
+    Normal = 2,
+};
+
+constexpr int rareFlagNumber(RareFlag flag) {
+    return static_cast<int>(flag);
+}
+
 // Today's rare draw: drawn once a day at the two-hour mark and kept in the three day keys, so
 // the rare scene returns that day only in the look and weather it was drawn in.
 class RareDraw {
@@ -32,13 +44,13 @@ class RareDraw {
     // Whether the late scene for this look and weather is the rare one; writes, flushes and logs
     // as the day's state changes.
     bool draw(actors::CharaType look, actors::WeatherType weatherKind);
-    // 0 not drawn, 1 rare, 2 normal.
-    int flag() const { return flag_; }
+    RareFlag flag() const { return flag_; }
 
   private:
-    void store(int flag, int look, int weatherKind);
+    // The day's three keys; look and weather as they are stored (0 and 999 for a normal day).
+    void store(RareFlag flag, int look, int weatherKind);
 
-    int flag_ = 0;
+    RareFlag flag_ = RareFlag::NotDrawn;
     std::string flagKey_;
     std::string charaKey_;
     std::string weatherKey_;

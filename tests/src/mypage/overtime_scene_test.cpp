@@ -89,7 +89,7 @@ TEST_F(MyPageOvertimeSceneTest, TheTickChangesTheDogOnlyWhenTheBandChanges) {
         EXPECT_EQ(step.animType, c.next) << c.minutes;
         EXPECT_EQ(step.unlock, c.unlock) << c.minutes;
     }
-    EXPECT_EQ(rare.flag(), 0);  // no draw before two hours
+    EXPECT_EQ(rare.flag(), mypage::RareFlag::NotDrawn);  // no draw before two hours
     EXPECT_TRUE(logLines().empty());
 }
 
@@ -141,7 +141,7 @@ TEST_F(MyPageOvertimeSceneTest, ARareDayStaysRareOnlyInItsLookAndWeather) {
         ASSERT_TRUE(first.draw(Rapper, Rain));
     }
     RareDraw sameVisit(2026, 2, 5);  // a later My Page the same day
-    EXPECT_EQ(sameVisit.flag(), 1);
+    EXPECT_EQ(sameVisit.flag(), mypage::RareFlag::Rare);
     EXPECT_TRUE(sameVisit.draw(Rapper, Rain));
     EXPECT_EQ(engine::Log::shared().lines().size(), 1u);
 
@@ -157,7 +157,7 @@ TEST_F(MyPageOvertimeSceneTest, ARareDayStaysRareOnlyInItsLookAndWeather) {
     EXPECT_EQ(logLines().size(), 2u);
 
     RareDraw nextDay(2026, 2, 6);
-    EXPECT_EQ(nextDay.flag(), 0);
+    EXPECT_EQ(nextDay.flag(), mypage::RareFlag::NotDrawn);
 }
 
 TEST_F(MyPageOvertimeSceneTest, ADifferentWeatherAlsoEndsTheRareDay) {
@@ -175,7 +175,7 @@ TEST_F(MyPageOvertimeSceneTest, ADifferentWeatherAlsoEndsTheRareDay) {
 TEST_F(MyPageOvertimeSceneTest, TodaysKeysComeFromTheClocksLocalDate) {
     engine::testing::Harness harness("2026-01-31 23:50");
     engine::Store::shared().setInt(keys::rareFlag(2026, 0, 31), 2);
-    EXPECT_EQ(RareDraw::today().flag(), 2);
+    EXPECT_EQ(RareDraw::today().flag(), mypage::RareFlag::Normal);
 }
 
 TEST_F(MyPageOvertimeSceneTest, UnlockingMarksTheCellOnce) {
