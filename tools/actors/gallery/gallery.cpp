@@ -57,7 +57,8 @@ double momentOf(int animType) {
     }
 }
 
-bool renderScene(const std::string& path, WeatherType weather, int look, int animType,
+// Without a programme (animType 0) only the weather is drawn and the look is not used.
+bool renderScene(const std::string& path, WeatherType weather, CharaType look, int animType,
                  cairo_surface_t** keep) {
     engine::testing::Harness harness;
     engine::Log::shared().setEcho(false);
@@ -66,8 +67,7 @@ bool renderScene(const std::string& path, WeatherType weather, int look, int ani
     scene->addChild(Weather::create(weather, false), 0, 0);
     if (animType > 0) {
         const engine::Size size = director.visibleSize();
-        scene->addChild(Chara::create(actors::charaFromNumber(look), animType, 1,
-                                      static_cast<int>(0.5f * size.width),
+        scene->addChild(Chara::create(look, animType, 1, static_cast<int>(0.5f * size.width),
                                       static_cast<int>(0.4f * size.height)),
                         3, 7);
     }
@@ -136,11 +136,12 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (int kind = 0; kind <= 5; ++kind)
         failures += renderScene(out + "/weather_" + std::to_string(kind) + ".png",
-                                actors::weatherFromNumber(kind), 0, 0, nullptr)
+                                actors::weatherFromNumber(kind), CharaType::Pomuta, 0, nullptr)
                         ? 0
                         : 1;
-    for (int look = 1; look <= actors::kCharaTypeCount; ++look) {
-        const std::string name = actors::charaLookName(actors::charaFromNumber(look));
+    for (int number = 1; number <= actors::kCharaTypeCount; ++number) {
+        const CharaType look = actors::charaFromNumber(number);
+        const std::string name = actors::charaLookName(look);
         std::vector<cairo_surface_t*> cells;
         for (int type = actors::kFirstAnimType; type <= actors::kLastAnimType; ++type) {
             cairo_surface_t* cell = nullptr;
