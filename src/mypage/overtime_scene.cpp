@@ -69,16 +69,17 @@ void RareDraw::store(RareFlag flag, int look, int weatherKind) {
     s.flush();
 }
 
-bool RareDraw::draw(actors::CharaType lookKind, actors::WeatherType weather) {
-    const int look = actors::charaNumber(lookKind);
-    const int weatherKind = actors::weatherNumber(weather);
+bool RareDraw::draw(actors::CharaType look, actors::WeatherType weatherKind) {
+    // The day's keys hold the numbers.
+    const int lookNumber = actors::charaNumber(look);
+    const int weather = actors::weatherNumber(weatherKind);
     if (flag_ == RareFlag::NotDrawn) {
         const int ratio =
             engine::Store::shared().getInt(keys::kConfRareRatio, keys::defaults::kConfRareRatio);
         const int r = static_cast<int>(engine::Random::shared().next() % 100);
         if (r < ratio) {
             engine::log("rare_flag 1A");
-            store(RareFlag::Rare, look, weatherKind);
+            store(RareFlag::Rare, lookNumber, weather);
             return true;
         }
         engine::log("rare_flag 2A");
@@ -87,8 +88,8 @@ bool RareDraw::draw(actors::CharaType lookKind, actors::WeatherType weather) {
     }
     if (flag_ == RareFlag::Rare) {
         const auto& s = engine::Store::shared();
-        if (s.getInt(charaKey_, 0) == look &&
-            s.getInt(weatherKey_, keys::defaults::kRareWeatherMissed) == weatherKind)
+        if (s.getInt(charaKey_, 0) == lookNumber &&
+            s.getInt(weatherKey_, keys::defaults::kRareWeatherMissed) == weather)
             return true;
         engine::log("rare_flag 2B");
         store(RareFlag::Normal, 0, keys::defaults::kRareWeatherMissed);
