@@ -10,7 +10,7 @@ namespace actors {
 
 namespace {
 bool isKnownKind(WeatherType kind) {
-    return kind >= WeatherRoom && kind <= WeatherHail;
+    return kind >= WeatherType::Room && kind <= WeatherType::Hail;
 }
 }  // namespace
 
@@ -36,7 +36,7 @@ bool Weather::init2() {
     const float ox = visibleOrigin.x, oy = visibleOrigin.y;
     // The typhoon's picture is centred on the visible area; the others on the window's middle.
     const float pictureY =
-        weatherType == WeatherTyphoon ? oy + 0.5f * winSize.height : 0.5f * winSize.height;
+        weatherType == WeatherType::Typhoon ? oy + 0.5f * winSize.height : 0.5f * winSize.height;
     auto* picture = engine::Sprite::create(weatherPicture(weatherType));
     picture->setPosition(ox + 0.5f * winSize.width, pictureY);
     addChild(picture);
@@ -54,8 +54,8 @@ bool Weather::init() {
     takeScreen();
     const float ox = visibleOrigin.x, oy = visibleOrigin.y;
     switch (weatherType) {
-        case WeatherRoom:
-        case WeatherFine: {
+        case WeatherType::Room:
+        case WeatherType::Fine: {
             // The pair stays symmetrical, but indoors and in fine weather nothing falls in front.
             auto* picture = engine::Sprite::create(weatherPicture(weatherType));
             picture->setPosition(ox + 0.5f * winSize.width, 0.5f * winSize.height);
@@ -63,10 +63,10 @@ bool Weather::init() {
             picture->setVisible(false);
             break;
         }
-        case WeatherRain:
-        case WeatherSnow:
-        case WeatherTyphoon:
-        case WeatherHail: {
+        case WeatherType::Rain:
+        case WeatherType::Snow:
+        case WeatherType::Typhoon:
+        case WeatherType::Hail: {
             auto* overlay = lwf::LWFNode::create(weatherOverlay(weatherType));
             overlay->setPosition(ox, oy + winSize.height);
             addChild(overlay);

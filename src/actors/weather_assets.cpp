@@ -6,14 +6,14 @@ namespace actors {
 
 std::string weatherPicture(WeatherType kind) {
     switch (kind) {
-        case WeatherRoom:
+        case WeatherType::Room:
             return "bg_anim/bg_room.jpg";
-        case WeatherFine:
+        case WeatherType::Fine:
             return "bg_anim/bg_fine.jpg";
-        case WeatherRain:
-        case WeatherSnow:
-        case WeatherTyphoon:
-        case WeatherHail: {
+        case WeatherType::Rain:
+        case WeatherType::Snow:
+        case WeatherType::Typhoon:
+        case WeatherType::Hail: {
             const std::string folder = weatherFolder(kind);
             return "bg_anim/" + folder + "/" + folder + "_bg.jpg";
         }
@@ -23,16 +23,16 @@ std::string weatherPicture(WeatherType kind) {
 
 std::string weatherFolder(WeatherType kind) {
     switch (kind) {
-        case WeatherRain:
+        case WeatherType::Rain:
             return "rain";
-        case WeatherSnow:
+        case WeatherType::Snow:
             return "snow";
-        case WeatherTyphoon:
+        case WeatherType::Typhoon:
             return "typhoon";
-        case WeatherHail:
+        case WeatherType::Hail:
             return "hail";
-        case WeatherRoom:
-        case WeatherFine:
+        case WeatherType::Room:
+        case WeatherType::Fine:
             break;
     }
     return {};
@@ -40,16 +40,16 @@ std::string weatherFolder(WeatherType kind) {
 
 std::vector<std::string> weatherSkeletons(WeatherType kind) {
     switch (kind) {
-        case WeatherRain:
+        case WeatherType::Rain:
             return {"rain_bg_splash", "rain_bg1", "rain_bg2"};
-        case WeatherSnow:
+        case WeatherType::Snow:
             return {"snow_bg1", "snow_bg2"};
-        case WeatherTyphoon:
+        case WeatherType::Typhoon:
             return {"typhoon_bg_splash", "typhoon_thunder", "typhoon_bg1", "typhoon_bg2"};
-        case WeatherHail:
+        case WeatherType::Hail:
             return {"hail_bg1", "hail_bg2"};
-        case WeatherRoom:
-        case WeatherFine:
+        case WeatherType::Room:
+        case WeatherType::Fine:
             break;
     }
     return {};

@@ -64,44 +64,44 @@ bool MenuLayer::initWithParam(int number) {
     return true;
 }
 
-void MenuLayer::onButton(int number) {
+void MenuLayer::onButton(MenuScreen screen) {
     engine::log("mButton_id:%d", mButton_id);
-    if (!flagCheck(number))
+    if (!flagCheck(screen))
         return;
     sePlay();
-    sceneTo(number);
+    sceneTo(screen);
 }
 
 void MenuLayer::buttonMenuMypageCallback(engine::Ref*) {
-    onButton(1);
+    onButton(MenuScreen::MyPage);
 }
 void MenuLayer::buttonMenuSettingCallback(engine::Ref*) {
-    onButton(2);
+    onButton(MenuScreen::Setting);
 }
 void MenuLayer::buttonMenuClothesCallback(engine::Ref*) {
-    onButton(3);
+    onButton(MenuScreen::Clothes);
 }
 void MenuLayer::buttonMenuRosterCallback(engine::Ref*) {
-    onButton(4);
+    onButton(MenuScreen::Roster);
 }
 void MenuLayer::buttonMenuShopCallback(engine::Ref*) {
-    onButton(5);
+    onButton(MenuScreen::Shop);
 }
 void MenuLayer::buttonMenuHelpCallback(engine::Ref*) {
-    onButton(6);
+    onButton(MenuScreen::Help);
 }
 
-bool MenuLayer::flagCheck(int number) {
+bool MenuLayer::flagCheck(MenuScreen screen) {
     if (!touchFlag) {
         engine::log("touchFlag でダメ");
         return false;
     }
-    if (number == mButton_id)
+    if (menuNumber(screen) == mButton_id)
         return false;
     if (!editFlag)
         return true;
     engine::log("editFlag でダメ");
-    mButton_id = number;
+    mButton_id = menuNumber(screen);
     showDialog("設定は保存されていません\n\nよろしいですか？");
     return false;
 }
@@ -135,7 +135,8 @@ void MenuLayer::buttonYesCallback(engine::Ref*) {
     isDialog = false;
     editFlag = false;
     closeDialog();
-    sceneTo(mButton_id);
+    // Only a button's own scene is ever asked for, so the number names one of the six.
+    sceneTo(static_cast<MenuScreen>(mButton_id));
 }
 
 void MenuLayer::buttonNoCallback(engine::Ref*) {
@@ -159,27 +160,27 @@ void MenuLayer::closeDialog() {
     });
 }
 
-void MenuLayer::sceneTo(int number) {
-    switch (number) {
-        case 1:
+void MenuLayer::sceneTo(MenuScreen screen) {
+    switch (screen) {
+        case MenuScreen::MyPage:
             sceneToMypage();
             break;
-        case 2:
+        case MenuScreen::Setting:
             sceneToSetting();
             break;
-        case 3:
+        case MenuScreen::Clothes:
             sceneToClothes();
             break;
-        case 4:
+        case MenuScreen::Roster:
             sceneToRoster();
             break;
-        case 5:
+        case MenuScreen::Shop:
             sceneToShop();
             break;
-        case 6:
+        case MenuScreen::Help:
             sceneToHelp();
             break;
-        default:
+        case MenuScreen::Album:
             break;
     }
 }

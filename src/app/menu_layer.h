@@ -7,12 +7,30 @@
 
 namespace app {
 
+// The scene a bar is made for. Its number is the bar's number: the button of that scene is the
+// bar's own, and buttons 1 to 6 show the pictures of that number. The album has no button of its
+// own, so all six lead away from it.
+enum class MenuScreen : int {
+    MyPage = 1,
+    Setting = 2,
+    Clothes = 3,
+    Roster = 4,
+    Shop = 5,
+    Help = 6,
+    Album = 7,
+};
+
+constexpr int menuNumber(MenuScreen screen) {
+    return static_cast<int>(screen);
+}
+
 // The bar of six buttons along the bottom of every main scene: the only way between them.
-// Numbers: 1 My Page, 2 settings, 3 wardrobe, 4 records, 5 shop, 6 help, 7 the album (no button
-// of its own, so all six lead away).
 class MenuLayer : public engine::Layer {
   public:
     static MenuLayer* createWithParam(int number);
+    static MenuLayer* createWithParam(MenuScreen screen) {
+        return createWithParam(menuNumber(screen));
+    }
     std::string className() const override { return "MenuLayer"; }
 
     virtual bool getTouchFlag() const { return touchFlag; }
@@ -28,7 +46,7 @@ class MenuLayer : public engine::Layer {
     void buttonMenuRosterCallback(engine::Ref* sender);
     void buttonMenuShopCallback(engine::Ref* sender);
     void buttonMenuHelpCallback(engine::Ref* sender);
-    bool flagCheck(int number);
+    bool flagCheck(MenuScreen screen);
 
     void showDialog(const std::string& text);
     void buttonYesCallback(engine::Ref* sender);
@@ -47,8 +65,8 @@ class MenuLayer : public engine::Layer {
 
   private:
     MenuLayer() = default;
-    void onButton(int number);
-    void sceneTo(int number);
+    void onButton(MenuScreen screen);
+    void sceneTo(MenuScreen screen);
 
     bool touchFlag = true;
     bool editFlag = false;

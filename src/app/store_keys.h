@@ -15,10 +15,26 @@ std::string clockout(int year, int month0, int day);
 std::string overtime(int year, int month0, int day);
 
 // Record states stored under record().
-inline constexpr int kRecordNone = 0;
-inline constexpr int kRecordClockedIn = 1;
-inline constexpr int kRecordClockedOut = 2;
-inline constexpr int kRecordDayOff = 3;
+enum class RecordState : int {
+    None = 0,
+    ClockedIn = 1,
+    ClockedOut = 2,
+    DayOff = 3,
+};
+
+constexpr int recordNumber(RecordState state) {
+    return static_cast<int>(state);
+}
+
+// A stored number, kept as it is: a number no version of the app writes stays one.
+constexpr RecordState recordStateFromNumber(int number) {
+    return static_cast<RecordState>(number);
+}
+
+inline constexpr int kRecordNone = recordNumber(RecordState::None);
+inline constexpr int kRecordClockedIn = recordNumber(RecordState::ClockedIn);
+inline constexpr int kRecordClockedOut = recordNumber(RecordState::ClockedOut);
+inline constexpr int kRecordDayOff = recordNumber(RecordState::DayOff);
 
 // Overtime sums in minutes; only ever added to, never recomputed from the dates.
 std::string overtimeMonth(int year, int month0);

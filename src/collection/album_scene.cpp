@@ -33,7 +33,7 @@ bool AlbumScene::initWithParam(int look, int weather, int level) {
     ads::AdNetworks::shared().registerImobileSpot(
         settings.imobilePublisherId(), settings.imobileMediaId(), settings.imobileSpotId());
 
-    menuLayer_ = app::MenuLayer::createWithParam(7);
+    menuLayer_ = app::MenuLayer::createWithParam(app::MenuScreen::Album);
     addChild(menuLayer_, 6);
     mCharaType = look;
     app::endAppOnBackKey(this);
@@ -47,7 +47,7 @@ bool AlbumScene::initWithParam(int look, int weather, int level) {
     animType = albumAnimType(shownWeather, level);
     caption = albumCaption(shownWeather, level);
 
-    const auto weatherType = static_cast<actors::WeatherType>(shownWeather);
+    const auto weatherType = actors::weatherFromNumber(shownWeather);
     addChild(actors::Weather::create(weatherType, false), 0, kBackdropTag);
     addChild(actors::Weather::create(weatherType, true), 4, kOverlayTag);
 
@@ -56,7 +56,7 @@ bool AlbumScene::initWithParam(int look, int weather, int level) {
     header->setPosition(0, visible.height);
     addChild(header, 1);
 
-    auto* chara = actors::Chara::create(static_cast<actors::CharaType>(shownLook), animType, 1,
+    auto* chara = actors::Chara::create(actors::charaFromNumber(shownLook), animType, 1,
                                         static_cast<int>(origin.x + visible.width * 0.5f),
                                         static_cast<int>(origin.y + visible.height * 0.4f));
     addChild(chara, 2, kCharaTag);
@@ -92,7 +92,7 @@ void AlbumScene::buttonClockoutTwitterCallback(engine::Ref*) {
 }
 
 void AlbumScene::buttonBackCallback(engine::Ref*) {
-    engine::Director::shared().replaceScene(ClothesScene::sceneWithParam(3));
+    engine::Director::shared().replaceScene(ClothesScene::sceneWithParam(ClothesTab::Album));
 }
 
 void AlbumScene::onFailTwitter() {

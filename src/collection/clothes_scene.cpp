@@ -66,7 +66,7 @@ void ClothesScene::initView() {
     else
         viewChara();
 
-    menuLayer_ = app::MenuLayer::createWithParam(3);
+    menuLayer_ = app::MenuLayer::createWithParam(app::MenuScreen::Clothes);
     addChild(menuLayer_, 5);
 }
 
@@ -126,32 +126,37 @@ void ClothesScene::buildButtonBoard(bool isChara) {
     board->addChild(marker_, 1);
 }
 
-void ClothesScene::showTab(int tab) {
-    if (isDialogOpen_ || tab == tabIndex_)
+void ClothesScene::showTab(ClothesTab tab) {
+    if (isDialogOpen_ || clothesTabNumber(tab) == tabIndex_)
         return;
     sePlay();
-    tabIndex_ = tab;
+    tabIndex_ = clothesTabNumber(tab);
     removeChildByTag(kBoardTag, true);
     marker_ = nullptr;
     tableView_ = nullptr;
-    if (tab == 3)
-        viewAlbum();
-    else if (tab == 2)
-        viewWeather();
-    else
-        viewChara();
+    switch (tab) {
+        case ClothesTab::Looks:
+            viewChara();
+            break;
+        case ClothesTab::Weathers:
+            viewWeather();
+            break;
+        case ClothesTab::Album:
+            viewAlbum();
+            break;
+    }
 }
 
 void ClothesScene::buttonTab1Callback(engine::Ref*) {
-    showTab(1);
+    showTab(ClothesTab::Looks);
 }
 
 void ClothesScene::buttonTab2Callback(engine::Ref*) {
-    showTab(2);
+    showTab(ClothesTab::Weathers);
 }
 
 void ClothesScene::buttonTab3Callback(engine::Ref*) {
-    showTab(3);
+    showTab(ClothesTab::Album);
 }
 
 void ClothesScene::sePlay() {

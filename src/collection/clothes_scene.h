@@ -10,15 +10,28 @@
 
 namespace collection {
 
+// The wardrobe's tabs. The number is the one `sceneWithParam` takes and `tabIndex` holds.
+enum class ClothesTab : int {
+    Looks = 1,
+    Weathers = 2,
+    Album = 3,
+};
+
+constexpr int clothesTabNumber(ClothesTab tab) {
+    return static_cast<int>(tab);
+}
+
 // The wardrobe: the dog's look and My Page's weather backdrop are chosen here among the items
-// bought in the shop, and the album of overtime scenes is browsed. Tabs: 1 looks, 2 weathers,
-// 3 album.
+// bought in the shop, and the album of overtime scenes is browsed.
 class ClothesScene : public engine::Layer,
                      public engine::TableViewDataSource,
                      public engine::TableViewDelegate {
   public:
     static engine::Scene* scene() { return sceneWithParam(1); }
     static engine::Scene* sceneWithParam(int tabIndex);
+    static engine::Scene* sceneWithParam(ClothesTab tab) {
+        return sceneWithParam(clothesTabNumber(tab));
+    }
     std::string className() const override { return "ClothesScene"; }
     bool init(int tabIndex);
     void initView();
@@ -66,7 +79,7 @@ class ClothesScene : public engine::Layer,
     friend T* app::createLayer(A&&... args);
     ClothesScene() = default;
 
-    void showTab(int tab);
+    void showTab(ClothesTab tab);
     void buildButtonBoard(bool isChara);
     void itemTapped(bool isChara, int value);
 

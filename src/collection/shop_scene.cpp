@@ -50,7 +50,7 @@ void ShopScene::initView() {
     tabs->setPosition(0, 0);
     addChild(tabs, 4);
 
-    menuLayer_ = app::MenuLayer::createWithParam(5);
+    menuLayer_ = app::MenuLayer::createWithParam(app::MenuScreen::Shop);
     addChild(menuLayer_, 5);
 
     viewChara();

@@ -39,7 +39,7 @@ bool HelpScene::init() {
 void HelpScene::initView() {
     app::addPageBackground(this);
     app::addHeader(this, "header_info.png");
-    menuLayer_ = app::MenuLayer::createWithParam(6);
+    menuLayer_ = app::MenuLayer::createWithParam(app::MenuScreen::Help);
     addChild(menuLayer_, 1);
 
     addSoundMenu();

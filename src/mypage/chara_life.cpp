@@ -33,13 +33,13 @@ bool soundOn() {
     return engine::Store::shared().getBool(app::keys::kSeFlag, true);
 }
 
-actors::Chara* makeChara(int look, int animType, int direction, engine::Vec2 at) {
-    return actors::Chara::create(static_cast<actors::CharaType>(look), animType, direction,
-                                 static_cast<int>(at.x), static_cast<int>(at.y));
+actors::Chara* makeChara(actors::CharaType look, int animType, int direction, engine::Vec2 at) {
+    return actors::Chara::create(look, animType, direction, static_cast<int>(at.x),
+                                 static_cast<int>(at.y));
 }
 }  // namespace
 
-int MyPageScene::currentLook() const {
+actors::CharaType MyPageScene::currentLook() const {
     if (auto* chara = getChildByTag<actors::Chara>(kCharaTag))
         return chara->getCharaType();
     return shownLook(engine::Store::shared().getInt(app::keys::kSettingChara,
@@ -135,8 +135,8 @@ void MyPageScene::charaEnjoying(float) {
 }
 
 void MyPageScene::overtimeScene() {
-    const int weather = frontWeatherKind();
-    const int look = currentLook();
+    const actors::WeatherType weather = frontWeatherKind();
+    const actors::CharaType look = currentLook();
     const OvertimeStep step = overtimeStep(diffMinutes, animType, weather, look, rare_);
     if (!step.rebuild)
         return;

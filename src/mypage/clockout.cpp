@@ -108,7 +108,7 @@ void MyPageScene::buttonClockoutYesCallback(engine::Ref*) {
     if (engine::Node* menu = getChildByTag(kClockoutMenuTag))
         menu->setVisible(false);
     rosterView();
-    createWeather(false, 1);
+    createWeather(false, actors::WeatherType::Fine);
     animTypeSave = animType;
     animType = 1;
     createChara(false);
@@ -122,7 +122,7 @@ void MyPageScene::buildClockoutResult() {
     const engine::Size size = board->contentSize();
 
     // The weather kind is the back layer's; without a backdrop My Page shows the room.
-    int weather = kWeatherRoom;
+    actors::WeatherType weather = actors::WeatherType::Room;
     if (auto* backdrop = getChildByTag<actors::Weather>(kBackdropTag))
         weather = backdrop->getWeatherType();
     const ClockoutMessage message = clockoutMessage(overtimeMinutes, animType, weather);

@@ -20,19 +20,21 @@ struct Choice {
 };
 
 // By weather kind: 31 to 120 minutes, then over 120.
-Choice chooseByWeather(int weather, bool long_) {
+Choice chooseByWeather(actors::WeatherType weather, bool long_) {
     switch (weather) {
-        case 2:
+        case actors::WeatherType::Rain:
             return {kSoaked, long_ ? 10 : 5};
-        case 3:
+        case actors::WeatherType::Snow:
             return {kBuried, long_ ? 11 : 6};
-        case 4:
+        case actors::WeatherType::Typhoon:
             return long_ ? Choice{kBlown, 12} : Choice{kAlmostBlownAtClockout, 7};
-        case 5:
+        case actors::WeatherType::Hail:
             return {kHail, long_ ? 13 : 8};
-        default:
-            return {kTired, long_ ? 9 : 4};
+        case actors::WeatherType::Room:
+        case actors::WeatherType::Fine:
+            break;
     }
+    return {kTired, long_ ? 9 : 4};
 }
 
 const char* sentenceOfState(int animType) {
@@ -64,7 +66,7 @@ const char* sentenceOfState(int animType) {
 }
 }  // namespace
 
-ClockoutMessage clockoutMessage(int overtime, int animType, int weather) {
+ClockoutMessage clockoutMessage(int overtime, int animType, actors::WeatherType weather) {
     if (overtime == 0)
         return {"本日は残業しませんでした。\nポムタが喜んでいます。", 2};
     Choice choice{sentenceOfState(animType), animType};

@@ -2,10 +2,9 @@
 
 #include <string>
 
-namespace mypage {
+#include "actors/weather_type.h"
 
-// Weather kinds of the backdrop.
-inline constexpr int kWeatherRoom = 0;
+namespace mypage {
 
 // The result of a clock-out as the dialog words it, and the dog's state it leaves.
 struct ClockoutMessage {
@@ -14,9 +13,9 @@ struct ClockoutMessage {
 };
 
 // The message for `overtime` minutes. A dog still walking (state 1) is given the state that fits
-// the overtime and the weather kind (0 room ... 5 hail); a state the overtime count already chose
-// is kept and worded as it is.
-ClockoutMessage clockoutMessage(int overtime, int animType, int weather);
+// the overtime and the weather kind; a state the overtime count already chose is kept and worded
+// as it is.
+ClockoutMessage clockoutMessage(int overtime, int animType, actors::WeatherType weather);
 
 // "本日の残業時間：..." lines of the confirmation; `blank` puts a space after the colon, as the
 // lines of a corrected time have it.

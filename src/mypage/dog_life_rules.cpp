@@ -20,9 +20,10 @@ constexpr float kReactionOffsetY = 40;
 }  // namespace
 
 actors::CharaType shownLook(int storedLook) {
-    if (storedLook < actors::CharaPomuta || storedLook > actors::CharaGod)
-        return actors::CharaPomuta;
-    return static_cast<actors::CharaType>(storedLook);
+    if (storedLook < actors::charaNumber(actors::CharaType::Pomuta) ||
+        storedLook > actors::charaNumber(actors::CharaType::God))
+        return actors::CharaType::Pomuta;
+    return actors::charaFromNumber(storedLook);
 }
 
 std::optional<int> minutesUntilEnd(int nowMinutes, int endMinutes) {

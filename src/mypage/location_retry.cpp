@@ -14,17 +14,29 @@ LocationRetry::Action LocationRetry::onFailure() {
     return Action::StopAndShowDialog;
 }
 
-const char* locationFailureText(int code) {
+std::optional<LocationFailure> locationFailureFromCode(int code) {
     switch (code) {
         case 0:
-            return "ネットワークと\n位置情報サービスを\n有効にしてください";
+            return LocationFailure::NoFix;
         case 1:
-            return "位置情報サービスを\n有効にしてください";
+            return LocationFailure::ServiceOff;
         case 2:
-            return "ネットワークを\n有効にしてください";
+            return LocationFailure::NoNetwork;
         default:
-            return nullptr;
+            return std::nullopt;
     }
+}
+
+const char* locationFailureText(LocationFailure failure) {
+    switch (failure) {
+        case LocationFailure::NoFix:
+            return "ネットワークと\n位置情報サービスを\n有効にしてください";
+        case LocationFailure::ServiceOff:
+            return "位置情報サービスを\n有効にしてください";
+        case LocationFailure::NoNetwork:
+            return "ネットワークを\n有効にしてください";
+    }
+    return "";
 }
 
 }  // namespace mypage

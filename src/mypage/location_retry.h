@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 // How My Page answers failed location fixes: one failure starts a retry every second, the
 // twelfth failure gives up with the dialog. The count lives as long as the scene and is never
 // reset, so a later episode only counts on.
@@ -24,8 +26,17 @@ class LocationRetry {
     int count_ = 0;
 };
 
-// The text of the dialog for a location failure code from the host; nullptr for a code the host
-// does not send.
-const char* locationFailureText(int code);
+// Why the host could not give a location. The host sends these numbers to `onCancel`.
+enum class LocationFailure : int {
+    NoFix = 0,       // no location for now: retried, then the network and location dialog
+    ServiceOff = 1,  // the location service is off
+    NoNetwork = 2,   // no network
+};
+
+// The failure of a code from the host; nothing for a code the host does not send.
+std::optional<LocationFailure> locationFailureFromCode(int code);
+
+// The text of the dialog for a location failure.
+const char* locationFailureText(LocationFailure failure);
 
 }  // namespace mypage

@@ -48,7 +48,7 @@ bool MyPageScene::init() {
     rosterView();
 
     retry_ = LocationRetry();
-    createWeather(true, 1);
+    createWeather(true, actors::WeatherType::Fine);
     weatherView();
 
     if (initAppFlag) {
@@ -82,7 +82,7 @@ void MyPageScene::initView() {
 
     addChild(info::AdLayer::create(), kAdZ);
 
-    menuLayer = app::MenuLayer::createWithParam(1);
+    menuLayer = app::MenuLayer::createWithParam(app::MenuScreen::MyPage);
     addChild(menuLayer, kMenuBarZ);
 
     auto* bar = engine::Sprite::create("header_top.png");
@@ -171,13 +171,13 @@ void MyPageScene::buttonCloseCallback(engine::Ref*) {
     dialogClockoutClosed1();
 }
 
-void MyPageScene::showDialog(int mode, const std::string& text) {
+void MyPageScene::showDialog(DialogMode mode, const std::string& text) {
     engine::log("MyPageScene:%s", "showDialog");
     if (isDialog) {
         engine::log("ダイアログ二重表示");
         return;
     }
-    if (mode == 1 && !locationFlag) {
+    if (mode == DialogMode::LocationNotice && !locationFlag) {
         engine::log("ダイアログ非表示");
         return;
     }
@@ -193,7 +193,7 @@ void MyPageScene::showDialog(int mode, const std::string& text) {
                                                 [this](engine::Ref* s) { buttonCloseCallback(s); });
     close->setPosition(size.width * 0.975f, size.height * 0.975f);
     auto* menu = engine::Menu::createWith(close);
-    if (mode == 1) {
+    if (mode == DialogMode::LocationNotice) {
         auto* toggle = engine::MenuItemToggle::create(
             {engine::MenuItemImage::create("button_check_off.png", "button_check_off.png"),
              engine::MenuItemImage::create("button_check_on.png", "button_check_on.png")},

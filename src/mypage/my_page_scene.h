@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "actors/chara_type.h"
+#include "actors/weather_type.h"
 #include "app/menu_layer.h"
 #include "app/scene_frame.h"
 #include "bridges/location_delegate.h"
@@ -24,6 +26,14 @@ class Chara;
 }
 
 namespace mypage {
+
+// The kinds of My Page's message dialog: a plain message, the location-service notice with the
+// check box that silences it for this launch, and the network notice.
+enum class DialogMode {
+    Message,
+    LocationNotice,
+    NetworkNotice,
+};
 
 // The main scene: the time card, the dog and its companions. One class spread over files by
 // concern: my_page_scene.cpp (creation, layout, the common dialog), attendance_panel.cpp (the
@@ -68,8 +78,7 @@ class MyPageScene : public engine::Layer,
     void update(float dt) override;
 
     void sePlay();
-    // The message dialog: mode 0 plain, 1 the location notice with its check box, 2 network.
-    void showDialog(int mode, const std::string& text);
+    void showDialog(DialogMode mode, const std::string& text);
     void buttonCloseCallback(engine::Ref* sender);
     // Closes whichever dialog is on tag 4.
     void dialogClockoutClosed1();
@@ -101,7 +110,7 @@ class MyPageScene : public engine::Layer,
 
     // --- weather
     // Rebuilds the two backdrop layers (the first build has none to remove).
-    void createWeather(bool first, int weather);
+    void createWeather(bool first, actors::WeatherType weather);
     // Shows the cached weather when it is fresh, else asks for the location.
     void weatherView();
     void getLocationData(float dt);
@@ -233,10 +242,10 @@ class MyPageScene : public engine::Layer,
     void giveMenuBarBack();
     // Writes `pointBone` to the header and the store.
     void storePoints();
-    int backWeatherKind() const;
-    int frontWeatherKind() const;
+    actors::WeatherType backWeatherKind() const;
+    actors::WeatherType frontWeatherKind() const;
     // The look of the dog on screen, or the wardrobe's when there is none.
-    int currentLook() const;
+    actors::CharaType currentLook() const;
     // The touch area's handler: true when the touch lands on the dog.
     bool charaTouched(engine::Vec2 location);
     void showPawButton();

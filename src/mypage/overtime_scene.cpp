@@ -15,9 +15,6 @@ constexpr int kMiddleFrom = 30;
 constexpr int kLateFrom = 120;
 constexpr int kWalking = 1;
 constexpr int kWaiting = 3;
-constexpr int kFlagNotDrawn = 0;
-constexpr int kFlagRare = 1;
-constexpr int kFlagNormal = 2;
 }  // namespace
 
 OvertimeBand overtimeBand(int overtimeMinutes) {
@@ -38,21 +35,24 @@ bool animTypeInBand(int animType, OvertimeBand band) {
     return false;
 }
 
-int bandAnimType(OvertimeBand band, int weatherKind, bool rare) {
+int bandAnimType(OvertimeBand band, actors::WeatherType weatherKind, bool rare) {
     if (band == OvertimeBand::First)
         return kWaiting;
-    if (weatherKind == 0)
+    if (weatherKind == actors::WeatherType::Room)
         return kWalking;
+    // The programmes of a band follow the weather kinds' order.
+    const int weather = actors::weatherNumber(weatherKind);
     if (band == OvertimeBand::Middle)
-        return 3 + weatherKind;
-    return (rare ? 13 : 8) + weatherKind;
+        return 3 + weather;
+    return (rare ? 13 : 8) + weather;
 }
 
 RareDraw::RareDraw(int year, int month0, int day)
     : flagKey_(keys::rareFlag(year, month0, day)),
       charaKey_(keys::rareChara(year, month0, day)),
       weatherKey_(keys::rareWeather(year, month0, day)) {
-    flag_ = engine::Store::shared().getInt(flagKey_, kFlagNotDrawn);
+    flag_ = static_cast<RareFlag>(
+        engine::Store::shared().getInt(flagKey_, rareFlagNumber(RareFlag::NotDrawn)));
 }
 
 RareDraw RareDraw::today() {
@@ -60,44 +60,47 @@ RareDraw RareDraw::today() {
     return RareDraw(local.year, local.month, local.day);
 }
 
-void RareDraw::store(int flag, int look, int weatherKind) {
+void RareDraw::store(RareFlag flag, int look, int weatherKind) {
     flag_ = flag;
     auto& s = engine::Store::shared();
-    s.setInt(flagKey_, flag);
+    s.setInt(flagKey_, rareFlagNumber(flag));
     s.setInt(charaKey_, look);
     s.setInt(weatherKey_, weatherKind);
     s.flush();
 }
 
-bool RareDraw::draw(int look, int weatherKind) {
-    if (flag_ == kFlagNotDrawn) {
+bool RareDraw::draw(actors::CharaType look, actors::WeatherType weatherKind) {
+    // The day's keys hold the numbers.
+    const int lookNumber = actors::charaNumber(look);
+    const int weather = actors::weatherNumber(weatherKind);
+    if (flag_ == RareFlag::NotDrawn) {
         const int ratio =
             engine::Store::shared().getInt(keys::kConfRareRatio, keys::defaults::kConfRareRatio);
         const int r = static_cast<int>(engine::Random::shared().next() % 100);
         if (r < ratio) {
             engine::log("rare_flag 1A");
-            store(kFlagRare, look, weatherKind);
+            store(RareFlag::Rare, lookNumber, weather);
             return true;
         }
         engine::log("rare_flag 2A");
-        store(kFlagNormal, 0, keys::defaults::kRareWeatherMissed);
+        store(RareFlag::Normal, 0, keys::defaults::kRareWeatherMissed);
         return false;
     }
-    if (flag_ == kFlagRare) {
+    if (flag_ == RareFlag::Rare) {
         const auto& s = engine::Store::shared();
-        if (s.getInt(charaKey_, 0) == look &&
-            s.getInt(weatherKey_, keys::defaults::kRareWeatherMissed) == weatherKind)
+        if (s.getInt(charaKey_, 0) == lookNumber &&
+            s.getInt(weatherKey_, keys::defaults::kRareWeatherMissed) == weather)
             return true;
         engine::log("rare_flag 2B");
-        store(kFlagNormal, 0, keys::defaults::kRareWeatherMissed);
+        store(RareFlag::Normal, 0, keys::defaults::kRareWeatherMissed);
         return false;
     }
     // A day already normal, or a flag no version of the app writes: no rare scene today.
     return false;
 }
 
-OvertimeStep overtimeStep(int overtimeMinutes, int animType, int weatherKind, int look,
-                          RareDraw& rare) {
+OvertimeStep overtimeStep(int overtimeMinutes, int animType, actors::WeatherType weatherKind,
+                          actors::CharaType look, RareDraw& rare) {
     const OvertimeBand band = overtimeBand(overtimeMinutes);
     OvertimeStep step;
     step.animType = animType;
@@ -110,9 +113,10 @@ OvertimeStep overtimeStep(int overtimeMinutes, int animType, int weatherKind, in
     return step;
 }
 
-bool unlockScene(int look, int weatherKind, int animType) {
+bool unlockScene(actors::CharaType look, actors::WeatherType weatherKind, int animType) {
     auto& store = engine::Store::shared();
-    const std::string key = keys::scene(look, weatherKind, animType);
+    const std::string key =
+        keys::scene(actors::charaNumber(look), actors::weatherNumber(weatherKind), animType);
     if (store.getBool(key, false))
         return false;
     store.setBool(key, true);

@@ -92,8 +92,9 @@ void MyPageScene::buttonTalkCallback(engine::Ref*) {
 
 void MyPageScene::talkSelect() {
     engine::log("MyPageScene:%s", "talkSelect");
-    const int look = currentLook();
-    const int back = backWeatherKind();
+    // Talk scripts are chosen, asked for and named by the numbers (99 for generic lines).
+    const int look = actors::charaNumber(currentLook());
+    const int back = actors::weatherNumber(backWeatherKind());
     const int weather = drawTalkWeather(back);
     addPoint = talkPointsForLook(look);
 
@@ -138,13 +139,15 @@ void MyPageScene::callbackHttpRequestTalk(bool succeeded, int, const std::string
     // server's to choose.
     if (!succeeded) {
         engine::log("HttpRequest failed (callbackHttpRequestTalk)");
-        talkSelectRecovery(currentLook(), backWeatherKind());
+        talkSelectRecovery(actors::charaNumber(currentLook()),
+                           actors::weatherNumber(backWeatherKind()));
         return;
     }
     TalkScript script = parseTalkScript(body);
     if (!script.ok) {
         engine::log("MyPageScene:callbackHttpRequestTalk %s", script.logLine.c_str());
-        talkSelectRecovery(currentLook(), backWeatherKind());
+        talkSelectRecovery(actors::charaNumber(currentLook()),
+                           actors::weatherNumber(backWeatherKind()));
         return;
     }
     startTalk(std::move(script.lines));

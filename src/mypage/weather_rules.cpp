@@ -16,23 +16,24 @@ bool isWet(int id) {
 
 WeatherType weatherKindFor(int conditionId, int windSpeed) {
     if (conditionId == 511 || conditionId == 621 || conditionId == 622)
-        return actors::WeatherHail;
+        return actors::WeatherType::Hail;
     if (conditionId >= 600 && conditionId <= 620)
-        return actors::WeatherSnow;
+        return actors::WeatherType::Snow;
     if (isWet(conditionId))
-        return windSpeed < kTyphoonWindSpeed ? actors::WeatherRain : actors::WeatherTyphoon;
-    return actors::WeatherFine;
+        return windSpeed < kTyphoonWindSpeed ? actors::WeatherType::Rain
+                                             : actors::WeatherType::Typhoon;
+    return actors::WeatherType::Fine;
 }
 
 const char* weatherIconFor(WeatherType kind) {
     switch (kind) {
-        case actors::WeatherRain:
+        case actors::WeatherType::Rain:
             return "icon_weather_rain.png";
-        case actors::WeatherSnow:
+        case actors::WeatherType::Snow:
             return "icon_weather_snow.png";
-        case actors::WeatherTyphoon:
+        case actors::WeatherType::Typhoon:
             return "icon_weather_typhoon.png";
-        case actors::WeatherHail:
+        case actors::WeatherType::Hail:
             return "icon_weather_hail.png";
         default:
             return "icon_weather_sunny.png";
@@ -41,10 +42,10 @@ const char* weatherIconFor(WeatherType kind) {
 
 WeatherType layerWeatherKind(bool clockedIn, int settingWeather, WeatherType realWeather) {
     if (!clockedIn)
-        return actors::WeatherRoom;
+        return actors::WeatherType::Room;
     // The wardrobe writes only 1 to 6; anything else follows the real weather like 1 does.
     if (settingWeather >= 2 && settingWeather <= 6)
-        return static_cast<WeatherType>(settingWeather - 1);
+        return actors::weatherFromNumber(settingWeather - 1);
     return realWeather;
 }
 

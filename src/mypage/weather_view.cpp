@@ -21,17 +21,17 @@ constexpr int kIconZ = 2;
 constexpr const char* kLocationRetry = "getLocationData";
 }  // namespace
 
-int MyPageScene::backWeatherKind() const {
+actors::WeatherType MyPageScene::backWeatherKind() const {
     auto* back = getChildByTag<actors::Weather>(kBackdropTag);
-    return back ? back->getWeatherType() : actors::WeatherRoom;
+    return back ? back->getWeatherType() : actors::WeatherType::Room;
 }
 
-int MyPageScene::frontWeatherKind() const {
+actors::WeatherType MyPageScene::frontWeatherKind() const {
     auto* front = getChildByTag<actors::Weather>(kFrontWeatherTag);
-    return front ? front->getWeatherType() : actors::WeatherRoom;
+    return front ? front->getWeatherType() : actors::WeatherType::Room;
 }
 
-void MyPageScene::createWeather(bool first, int weather) {
+void MyPageScene::createWeather(bool first, actors::WeatherType weather) {
     if (!first) {
         removeChildByTag(kBackdropTag);
         removeChildByTag(kFrontWeatherTag);
@@ -39,8 +39,7 @@ void MyPageScene::createWeather(bool first, int weather) {
     const int setting = engine::Store::shared().getInt(app::keys::kSettingWeather,
                                                        app::keys::defaults::kSettingWeather);
     const actors::WeatherType kind =
-        layerWeatherKind(isRecord == app::keys::kRecordClockedIn, setting,
-                         static_cast<actors::WeatherType>(weather));
+        layerWeatherKind(isRecord == app::keys::kRecordClockedIn, setting, weather);
     addChild(actors::Weather::create(kind, false), kBackZ, kBackdropTag);
     addChild(actors::Weather::create(kind, true), kFrontZ, kFrontWeatherTag);
 }
@@ -86,8 +85,13 @@ void MyPageScene::onSuccess(std::string latitude, std::string longitude) {
 
 void MyPageScene::onCancel(int code) {
     engine::log("MyPageScene:onCancel %d", code);
-    switch (code) {
-        case 0:
+    const std::optional<LocationFailure> failure = locationFailureFromCode(code);
+    if (!failure) {
+        engine::log("MyPageScene:onCancel unknown code %d", code);
+        return;
+    }
+    switch (*failure) {
+        case LocationFailure::NoFix:
             switch (retry_.onFailure()) {
                 case LocationRetry::Action::StartRetrying:
                     schedule([this](float dt) { getLocationData(dt); }, kLocationRetry, 1.0f);
@@ -96,16 +100,15 @@ void MyPageScene::onCancel(int code) {
                     break;
                 case LocationRetry::Action::StopAndShowDialog:
                     unschedule(kLocationRetry);
-                    showDialog(0, locationFailureText(0));
+                    showDialog(DialogMode::Message, locationFailureText(*failure));
                     break;
             }
             break;
-        case 1:
-        case 2:
-            showDialog(code, locationFailureText(code));
+        case LocationFailure::ServiceOff:
+            showDialog(DialogMode::LocationNotice, locationFailureText(*failure));
             break;
-        default:
-            engine::log("MyPageScene:onCancel unknown code %d", code);
+        case LocationFailure::NoNetwork:
+            showDialog(DialogMode::NetworkNotice, locationFailureText(*failure));
             break;
     }
 }
@@ -128,7 +131,7 @@ void MyPageScene::callbackHttpRequest(bool succeeded, int statusCode, const std:
     if (!succeeded) {
         // The client's error text may quote the address, which carries the key: only the code.
         engine::log("HttpRequest failed (callbackHttpRequest) response code: %d", statusCode);
-        showDialog(2, locationFailureText(2));
+        showDialog(DialogMode::NetworkNotice, locationFailureText(LocationFailure::NoNetwork));
         return;
     }
     const WeatherReplyResult result = parseWeatherReply(body);

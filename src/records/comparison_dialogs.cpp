@@ -34,19 +34,23 @@ engine::Label* blackText(const std::string& text, float size) {
 }  // namespace
 
 std::string RosterScene::stringConverted(int kind) {
+    return stringConverted(comparisonKindFromNumber(kind));
+}
+
+std::string RosterScene::stringConverted(ComparisonKind kind) {
     std::string subject;
     int amount = 0;
     switch (kind) {
-        case 1:
+        case ComparisonKind::Today:
             subject = "今日";
             amount = engine::Store::shared().getInt(keys::overtime(nowYY, nowMM, nowDD), 0);
             break;
-        case 2:
+        case ComparisonKind::Month:
             subject = mPage == 0 ? std::string("今月")
                                  : engine::stringFormat("%d年%d月", this_year, this_month + 1);
             amount = month_.overtimeSum;
             break;
-        default:
+        case ComparisonKind::AllTime:
             subject = "今まで";
             amount = overtime_total;
             break;
@@ -85,12 +89,12 @@ void RosterScene::buttonIfCallback(engine::Ref*) {
     dialog.board->addChild(ifMenu_);
 }
 
-void RosterScene::showComparison(int kind) {
+void RosterScene::showComparison(ComparisonKind kind) {
     // A result is already up (a second tap while it grows): one at a time.
     if (!ifLayer_ || resultLayer_)
         return;
     app::sePlay();
-    engine::Store::shared().setInt(keys::kTagIf, kind);
+    engine::Store::shared().setInt(keys::kTagIf, comparisonNumber(kind));
     tweetText_ = stringConverted(kind);
     viewIfDialog(tweetText_);
 }
@@ -98,15 +102,15 @@ void RosterScene::showComparison(int kind) {
 void RosterScene::buttonIfDayCallback(engine::Ref*) {
     if (!todayClockedOut())
         return;
-    showComparison(1);
+    showComparison(ComparisonKind::Today);
 }
 
 void RosterScene::buttonIfMonthCallback(engine::Ref*) {
-    showComparison(2);
+    showComparison(ComparisonKind::Month);
 }
 
 void RosterScene::buttonIfTotalCallback(engine::Ref*) {
-    showComparison(3);
+    showComparison(ComparisonKind::AllTime);
 }
 
 void RosterScene::buttonCloseCallback(engine::Ref*) {

@@ -127,8 +127,9 @@ engine::TableViewCell* RosterScene::cellAtIndex(engine::TableView* table, int in
 
     centredLabel(columns[0], engine::stringFormat("%d月%d日", this_month + 1, index + 1), "Arial",
                  34, kWhite);
-    const DayTexts texts = rosterDayTexts(month_.recordFlag[index], month_.startTime[index],
-                                          month_.clockout[index], month_.overTime[index]);
+    const DayTexts texts =
+        rosterDayTexts(app::keys::recordStateFromNumber(month_.recordFlag[index]),
+                       month_.startTime[index], month_.clockout[index], month_.overTime[index]);
     centredLabel(columns[1], texts.start, "arial", 34, kBlack)->setTag(kTagStartLabel + index);
     centredLabel(columns[2], texts.clockout, "arial", 34, kBlack)
         ->setTag(kTagClockoutLabel + index);

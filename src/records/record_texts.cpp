@@ -19,17 +19,18 @@ std::string durationText(int minutes) {
     return engine::stringFormat("%d:%02d", minutes / 60, minutes % 60);
 }
 
-DayTexts rosterDayTexts(int state, int startTime, int clockout, int overTime) {
+DayTexts rosterDayTexts(keys::RecordState state, int startTime, int clockout, int overTime) {
     switch (state) {
-        case keys::kRecordClockedIn:
+        case keys::RecordState::ClockedIn:
             return {clockText(startTime), kNoFigureText, kNoFigureText};
-        case keys::kRecordClockedOut:
+        case keys::RecordState::ClockedOut:
             return {clockText(startTime), clockText(clockout), durationText(overTime)};
-        case keys::kRecordDayOff:
+        case keys::RecordState::DayOff:
             return {kDayOffText, kDayOffText, kNoFigureText};
-        default:
-            return {};
+        case keys::RecordState::None:
+            break;
     }
+    return {};
 }
 
 }  // namespace records

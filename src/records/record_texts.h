@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "app/store_keys.h"
+
 namespace records {
 
 // "%02d:%02d" of a time of day in minutes.
@@ -22,6 +24,6 @@ struct DayTexts {
 
 // By record state: clocked in shows the start with the other two pending, clocked out shows all
 // three times, a day off says so, and a day without a record stays blank.
-DayTexts rosterDayTexts(int state, int startTime, int clockout, int overTime);
+DayTexts rosterDayTexts(app::keys::RecordState state, int startTime, int clockout, int overTime);
 
 }  // namespace records

@@ -76,7 +76,7 @@ void RosterScene::initView() {
     tabOvertime_->setAnchorPoint({0.5f, 1.0f});
     tabOvertime_->setPosition(origin.x + visible.width * 0.75f, tabY);
 
-    menuLayer_ = app::MenuLayer::createWithParam(4);
+    menuLayer_ = app::MenuLayer::createWithParam(app::MenuScreen::Roster);
     addChild(menuLayer_, 9);
 
     addMainMenu();

@@ -15,6 +15,30 @@
 
 namespace records {
 
+// The what-if comparisons: today, the page's month, all time. The number is what "Key_Tag_If"
+// stores for the screenshot scene.
+enum class ComparisonKind : int {
+    Today = 1,
+    Month = 2,
+    AllTime = 3,
+};
+
+constexpr int comparisonNumber(ComparisonKind kind) {
+    return static_cast<int>(kind);
+}
+
+// 1 today, 2 the month; any other number all time.
+constexpr ComparisonKind comparisonKindFromNumber(int number) {
+    switch (number) {
+        case 1:
+            return ComparisonKind::Today;
+        case 2:
+            return ComparisonKind::Month;
+        default:
+            return ComparisonKind::AllTime;
+    }
+}
+
 // The records scene: one calendar month of time-card records as a table with the month's
 // overtime sum, arrows to earlier and later months, a statistics tab, and the what-if comparison
 // dialogs that can lead on to the screenshot tweet. Built afresh for every page from the store.
@@ -61,8 +85,9 @@ class RosterScene : public engine::Layer,
     void alartView();
     void alartCloseCallback(engine::Ref* sender);
 
-    // The what-if comparison. kind 1 today, 2 the page's month, 3 all time.
+    // The what-if comparison. kind 1 today, 2 the page's month, 3 (or any other) all time.
     std::string stringConverted(int kind);
+    std::string stringConverted(ComparisonKind kind);
     void buttonIfCallback(engine::Ref* sender);
     void buttonIfDayCallback(engine::Ref* sender);
     void buttonIfMonthCallback(engine::Ref* sender);
@@ -103,7 +128,7 @@ class RosterScene : public engine::Layer,
     bool todayClockedOut() const;
     // The scene's own menus follow the dialogs: off while one is open.
     void setPageMenusEnabled(bool enabled);
-    void showComparison(int kind);
+    void showComparison(ComparisonKind kind);
 
     int mPage = 0;
     int pastMonth_ = 0;

@@ -47,7 +47,7 @@ bool SettingScene::init() {
 }
 
 void SettingScene::load() {
-    pickerTarget_ = 0;
+    pickerTarget_ = PickerTarget::None;
     saved_ = 0;
     const auto& store = engine::Store::shared();
     startHour_ = store.getInt(app::keys::kRosterStartHour, 0);
@@ -118,7 +118,7 @@ void SettingScene::initView() {
     mainMenu_->setPosition(0, 0);
     board->addChild(mainMenu_, 2);
 
-    menuLayer_ = app::MenuLayer::createWithParam(2);
+    menuLayer_ = app::MenuLayer::createWithParam(app::MenuScreen::Setting);
     menuLayer_->setEditFlag(false);
     addChild(menuLayer_, 3);
 
@@ -138,22 +138,22 @@ std::string SettingScene::getRosterEnd() const {
     return clockText(endHour_, endMinute_);
 }
 
-void SettingScene::openPicker(int target, int pickerId, int hour, int minute) {
+void SettingScene::openPicker(PickerTarget target, int pickerId, int hour, int minute) {
     pickerTarget_ = target;
     bridges::PickerManager::setDelegate(this);
     bridges::PickerManager::getTimePicker(pickerId, hour, minute);
 }
 
 void SettingScene::buttonRosterStartCallback(engine::Ref*) {
-    openPicker(1, 0, startHour_, startMinute_);
+    openPicker(PickerTarget::Start, 0, startHour_, startMinute_);
 }
 
 void SettingScene::buttonRosterEndCallback(engine::Ref*) {
-    openPicker(2, 1, endHour_, endMinute_);
+    openPicker(PickerTarget::End, 1, endHour_, endMinute_);
 }
 
 void SettingScene::setTargetTime(int hour, int minute) {
-    if (pickerTarget_ == 1) {
+    if (pickerTarget_ == PickerTarget::Start) {
         startHour_ = hour;
         startMinute_ = minute;
         startLabel_->setString(getRosterStart());

@@ -13,6 +13,14 @@
 
 namespace records {
 
+// Which time the open picker sets: none yet, the start or the end. Only Start is told apart:
+// any other target sets the end, as the picker's answers have always done.
+enum class PickerTarget {
+    None,
+    Start,
+    End,
+};
+
 // The weekly roster: work days, one start and one end time for all of them, and the clock-in
 // alarm. Edits stay in the scene until the save button writes them.
 class SettingScene : public engine::Layer, public bridges::PickerDelegate {
@@ -42,7 +50,7 @@ class SettingScene : public engine::Layer, public bridges::PickerDelegate {
 
     app::MenuLayer* menuLayer() const { return menuLayer_; }
     int saved() const { return saved_; }
-    int pickerTarget() const { return pickerTarget_; }
+    PickerTarget pickerTarget() const { return pickerTarget_; }
 
   private:
     template <typename T, typename... A>
@@ -52,13 +60,14 @@ class SettingScene : public engine::Layer, public bridges::PickerDelegate {
     void load();
     // The picked or cancelled time of the current target, into the edits and its label.
     void setTargetTime(int hour, int minute);
-    void openPicker(int target, int pickerId, int hour, int minute);
+    // `pickerId` is the host's number of the picker: 0 start, 1 end.
+    void openPicker(PickerTarget target, int pickerId, int hour, int minute);
     // Removes the dialog, gives the main menu back and, after a good save, returns to My Page.
     void dialogClosed(engine::Node* layer);
 
     ClockReading clock_;
     int saved_ = 0;
-    int pickerTarget_ = 0;
+    PickerTarget pickerTarget_ = PickerTarget::None;
     int startHour_ = 0, startMinute_ = 0, endHour_ = 0, endMinute_ = 0;
     bool alarmOn_ = true;
     std::array<bool, 7> workDay_{};

@@ -6,11 +6,12 @@
 
 namespace share {
 
-SheetDayTexts sheetDayTexts(int state, int endTime, int clockout, int overTime) {
+SheetDayTexts sheetDayTexts(app::keys::RecordState state, int endTime, int clockout, int overTime) {
     SheetDayTexts texts;
-    if (state >= app::keys::kRecordClockedIn)
+    // Every state from clock-in on, and any number above them, has its end time shown.
+    if (state >= app::keys::RecordState::ClockedIn)
         texts.end = records::clockText(endTime);
-    if (state == app::keys::kRecordClockedOut) {
+    if (state == app::keys::RecordState::ClockedOut) {
         texts.clockout = records::clockText(clockout);
         texts.overtime = records::durationText(overTime);
     }

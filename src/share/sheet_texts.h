@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "app/store_keys.h"
+
 namespace share {
 
 // The three time columns of one day in the screenshot's month sheet. Any record shows the
@@ -13,7 +15,7 @@ struct SheetDayTexts {
     bool operator==(const SheetDayTexts&) const = default;
 };
 
-SheetDayTexts sheetDayTexts(int state, int endTime, int clockout, int overTime);
+SheetDayTexts sheetDayTexts(app::keys::RecordState state, int endTime, int clockout, int overTime);
 
 // The posted text: the caller's text, a line break and the app's three hashtags.
 std::string tweetMessage(const std::string& text);

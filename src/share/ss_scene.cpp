@@ -125,8 +125,9 @@ engine::TableViewCell* SSScene::cellAtIndex(engine::TableView*, int index) {
         return cell;
 
     const int day = index - 1;
-    const SheetDayTexts texts = sheetDayTexts(month_.recordFlag[day], month_.endTime[day],
-                                              month_.clockout[day], month_.overTime[day]);
+    const SheetDayTexts texts =
+        sheetDayTexts(app::keys::recordStateFromNumber(month_.recordFlag[day]), month_.endTime[day],
+                      month_.clockout[day], month_.overTime[day]);
     columnText(columnPicture(cell, kDatePicture, 0),
                engine::stringFormat("%d月%d日", this_month + 1, index), "Arial", {255, 255, 255});
     columnText(columnPicture(cell, rowPicture, step), texts.end, "arial", kBlack);

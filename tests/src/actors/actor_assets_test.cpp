@@ -46,8 +46,7 @@ TEST(ActorsAssets, EveryProgrammeOfEveryLookLoadsOnlyGeneratedSkeletons) {
     std::set<std::string> seen;
     for (int look = 1; look <= actors::kCharaTypeCount; ++look)
         for (int type = actors::kFirstAnimType; type <= actors::kLastAnimType; ++type) {
-            auto* c =
-                actors::Chara::create(static_cast<actors::CharaType>(look), type, 1, 320, 455);
+            auto* c = actors::Chara::create(actors::charaFromNumber(look), type, 1, 320, 455);
             scene->addChild(c);
             // Long enough for every routine to have run at least once (the type 17 flights,
             // the type 8 runs both ways, the type 18 swaps).
@@ -76,7 +75,7 @@ TEST(ActorsAssets, EveryWeatherKindLoadsGeneratedPicturesSkeletonsAndOverlays) {
     std::set<std::string> seen;
     for (int kind = 0; kind <= 5; ++kind)
         for (bool front : {false, true}) {
-            auto* w = actors::Weather::create(static_cast<actors::WeatherType>(kind), front);
+            auto* w = actors::Weather::create(actors::weatherFromNumber(kind), front);
             scene->addChild(w);
             for (auto* n : engine::testing::nodesInDrawOrder(w)) {
                 if (auto* sprite = dynamic_cast<engine::Sprite*>(n)) {

@@ -10,18 +10,19 @@ TEST(ActorsCharaRules, NamesAndPathsOfEveryLook) {
         int type;
         const char* name;
     };
-    const Case cases[] = {{CharaPomuta, 1, "pomuta1"},
-                          {CharaGyaru, 4, "gyaru4"},
-                          {CharaRapper, 12, "rapper12"},
-                          {CharaMother, 15, "mother15"},
-                          {CharaGod, 17, "god17"}};
+    const Case cases[] = {{CharaType::Pomuta, 1, "pomuta1"},
+                          {CharaType::Gyaru, 4, "gyaru4"},
+                          {CharaType::Rapper, 12, "rapper12"},
+                          {CharaType::Mother, 15, "mother15"},
+                          {CharaType::God, 17, "god17"}};
     for (const auto& c : cases) EXPECT_EQ(charaAnimName(c.look, c.type), c.name);
     EXPECT_EQ(charaSecondAnimName("pomuta1"), "pomuta1_2");
-    EXPECT_EQ(charaJsonPath(CharaPomuta, "pomuta1"), "chara/pomuta/pomuta1/pomuta1.json");
-    EXPECT_EQ(charaAtlasPath(CharaPomuta, "pomuta1_2"), "chara/pomuta/pomuta1_2/pomuta1_2.atlas");
-    EXPECT_EQ(charaJsonPath(CharaGod, "god18_2"), "chara/god/god18_2/god18_2.json");
+    EXPECT_EQ(charaJsonPath(CharaType::Pomuta, "pomuta1"), "chara/pomuta/pomuta1/pomuta1.json");
+    EXPECT_EQ(charaAtlasPath(CharaType::Pomuta, "pomuta1_2"),
+              "chara/pomuta/pomuta1_2/pomuta1_2.atlas");
+    EXPECT_EQ(charaJsonPath(CharaType::God, "god18_2"), "chara/god/god18_2/god18_2.json");
     // A look outside the five is shown as the first.
-    EXPECT_STREQ(charaLookName(static_cast<CharaType>(9)), "pomuta");
+    EXPECT_STREQ(charaLookName(actors::charaFromNumber(9)), "pomuta");
 }
 
 TEST(ActorsCharaRules, RandomTablesPickByModulo) {

@@ -29,7 +29,7 @@ class ActorsChara : public ::testing::Test {
     }
 
     Chara* make(int type, int direction = 1, int x = 320, int y = 455,
-                actors::CharaType look = actors::CharaPomuta) {
+                actors::CharaType look = actors::CharaType::Pomuta) {
         auto* chara = Chara::create(look, type, direction, x, y);
         scene->addChild(chara, 3, 7);
         return chara;
@@ -140,7 +140,7 @@ TEST_F(ActorsChara, SingleSkeletonProgrammes) {
     const Case cases[] = {{2, -1, -1}, {2, 1, 1}, {3, -1, 1}, {5, 1, 1},  {6, 1, 1},
                           {7, 1, 1},   {9, 1, 1}, {11, 1, 1}, {14, -1, 1}};
     for (const auto& k : cases) {
-        auto* c = make(k.type, k.direction, 300, 400, actors::CharaGyaru);
+        auto* c = make(k.type, k.direction, 300, 400, actors::CharaType::Gyaru);
         ASSERT_EQ(c->childCount(), 1u) << k.type;
         auto* s = c->skeleton(2);
         ASSERT_TRUE(s) << k.type;
@@ -159,7 +159,7 @@ TEST_F(ActorsChara, IntroProgrammesSwapTheOneShotForTheLoop) {
         float step;
     };
     for (const auto& k : {Case{4, 1.5f}, Case{13, 2.0f}, Case{16, 2.0f}}) {
-        auto* c = make(k.type, 1, 300, 400, actors::CharaMother);
+        auto* c = make(k.type, 1, 300, 400, actors::CharaType::Mother);
         EXPECT_EQ(c->getStepTime(), k.step);
         auto* intro = c->skeleton(1);
         auto* loop = c->skeleton(2);
@@ -266,7 +266,7 @@ TEST_F(ActorsChara, LoopingPathRunsEveryHalfSecondAndRepeatsAfterEightyRuns) {
 }
 
 TEST_F(ActorsChara, FlyerReplacesItsPlaceholderAndCrossesBothWays) {
-    auto* c = make(17, 1, 320, 400, actors::CharaGod);
+    auto* c = make(17, 1, 320, 400, actors::CharaType::God);
     auto* placeholder = c->skeleton(2);
     EXPECT_EQ(placeholder->position(), Vec2(-100, -100));
     EXPECT_EQ(placeholder->animationName(), "");
@@ -331,8 +331,8 @@ TEST_F(ActorsChara, AnimTypesOutsideTheProgrammesBuildNothing) {
 }
 
 TEST_F(ActorsChara, AccessorsReadAndWriteTheFields) {
-    auto* c = make(2, -1, 10, 20, actors::CharaRapper);
-    EXPECT_EQ(c->getCharaType(), actors::CharaRapper);
+    auto* c = make(2, -1, 10, 20, actors::CharaType::Rapper);
+    EXPECT_EQ(c->getCharaType(), actors::CharaType::Rapper);
     EXPECT_EQ(c->getAnimType(), 2);
     EXPECT_EQ(c->getDirection(), -1);
     EXPECT_EQ(c->className(), "Chara");

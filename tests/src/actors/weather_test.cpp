@@ -25,7 +25,7 @@ class ActorsWeather : public ::testing::Test {
         size = engine::Director::shared().visibleSize();
     }
     Weather* make(int kind, bool front) {
-        auto* w = Weather::create(static_cast<WeatherType>(kind), front);
+        auto* w = Weather::create(actors::weatherFromNumber(kind), front);
         scene->addChild(w, front ? 4 : 0, front ? 1 : 0);
         return w;
     }
@@ -53,7 +53,7 @@ TEST_F(ActorsWeather, BackLayersHoldThePictureThenTheSkeletonsInOrder) {
     for (const auto& c : cases) {
         auto* w = make(c.kind, false);
         EXPECT_FALSE(w->getIsFront());
-        EXPECT_EQ(w->getWeatherType(), c.kind);
+        EXPECT_EQ(w->getWeatherType(), actors::weatherFromNumber(c.kind));
         const auto& children = w->children();
         ASSERT_EQ(children.size(), 1 + c.skeletons.size()) << c.kind;
         auto* picture = dynamic_cast<engine::Sprite*>(children[0]);
@@ -65,7 +65,7 @@ TEST_F(ActorsWeather, BackLayersHoldThePictureThenTheSkeletonsInOrder) {
             auto* s = dynamic_cast<spine::SkeletonAnimation*>(children[i + 1]);
             ASSERT_TRUE(s) << c.kind;
             const std::string& n = c.skeletons[i];
-            const std::string folder = actors::weatherFolder(static_cast<WeatherType>(c.kind));
+            const std::string folder = actors::weatherFolder(actors::weatherFromNumber(c.kind));
             EXPECT_EQ(s->skeletonFile(), "bg_anim/" + folder + "/" + n + "/" + n + ".json");
             EXPECT_EQ(s->atlasFile(), "bg_anim/" + folder + "/" + n + "/" + n + ".atlas");
             EXPECT_EQ(s->animationName(), n);
@@ -77,9 +77,9 @@ TEST_F(ActorsWeather, BackLayersHoldThePictureThenTheSkeletonsInOrder) {
 }
 
 TEST_F(ActorsWeather, RainSkeletonPathsAreThoseOfTheFiles) {
-    EXPECT_EQ(actors::weatherSkeletonJson(actors::WeatherRain, "rain_bg1"),
+    EXPECT_EQ(actors::weatherSkeletonJson(actors::WeatherType::Rain, "rain_bg1"),
               "bg_anim/rain/rain_bg1/rain_bg1.json");
-    EXPECT_EQ(actors::weatherSkeletonAtlas(actors::WeatherRain, "rain_bg1"),
+    EXPECT_EQ(actors::weatherSkeletonAtlas(actors::WeatherType::Rain, "rain_bg1"),
               "bg_anim/rain/rain_bg1/rain_bg1.atlas");
 }
 
@@ -90,7 +90,7 @@ TEST_F(ActorsWeather, RoomAndFineShowNothingInFront) {
         ASSERT_EQ(w->childCount(), 1u);
         auto* picture = dynamic_cast<engine::Sprite*>(w->children()[0]);
         ASSERT_TRUE(picture);
-        EXPECT_EQ(picture->textureFile(), actors::weatherPicture(static_cast<WeatherType>(kind)));
+        EXPECT_EQ(picture->textureFile(), actors::weatherPicture(actors::weatherFromNumber(kind)));
         EXPECT_FALSE(picture->isVisible());
         w->removeFromParent();
     }
@@ -128,9 +128,9 @@ TEST_F(ActorsWeather, UnknownKindsBuildEmptyLayers) {
 // under the fixed-width policy, so the two agree on screen; the accessors let a subclass see both.
 TEST_F(ActorsWeather, AccessorsReadAndWriteTheKindAndSide) {
     auto* w = make(2, false);
-    w->setWeatherType(actors::WeatherHail);
+    w->setWeatherType(actors::WeatherType::Hail);
     w->setIsFront(true);
-    EXPECT_EQ(w->getWeatherType(), actors::WeatherHail);
+    EXPECT_EQ(w->getWeatherType(), actors::WeatherType::Hail);
     EXPECT_TRUE(w->getIsFront());
     EXPECT_EQ(w->className(), "Weather");
 }

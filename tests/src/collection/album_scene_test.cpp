@@ -105,12 +105,12 @@ TEST_F(CollectionAlbum, ReplayShowsBackdropOverlayAndTheDogInItsProgramme) {
     ASSERT_NE(backdrop, nullptr);
     ASSERT_NE(overlay, nullptr);
     ASSERT_NE(chara, nullptr);
-    EXPECT_EQ(backdrop->getWeatherType(), actors::WeatherTyphoon);
+    EXPECT_EQ(backdrop->getWeatherType(), actors::WeatherType::Typhoon);
     EXPECT_FALSE(backdrop->getIsFront());
     EXPECT_TRUE(overlay->getIsFront());
     EXPECT_LT(backdrop->localZOrder(), chara->localZOrder());
     EXPECT_GT(overlay->localZOrder(), chara->localZOrder());
-    EXPECT_EQ(chara->getCharaType(), actors::CharaRapper);
+    EXPECT_EQ(chara->getCharaType(), actors::CharaType::Rapper);
     EXPECT_EQ(chara->getAnimType(), 7) << "a programme that stands still";
     const engine::Size visible = engine::Director::shared().visibleSize();
     EXPECT_EQ(chara->getPosX(), static_cast<float>(static_cast<int>(visible.width * 0.5f)));
@@ -130,10 +130,10 @@ TEST_F(CollectionAlbum, ReplayShowsBackdropOverlayAndTheDogInItsProgramme) {
 TEST_F(CollectionAlbum, LookAndWeatherOutsideTheirRangesReplayTheFirst) {
     auto* album = run<AlbumScene>(AlbumScene::sceneWithParam(9, 0, 1));
     auto* chara = album->getChildByTag<actors::Chara>(AlbumScene::kCharaTag);
-    EXPECT_EQ(chara->getCharaType(), actors::CharaPomuta);
+    EXPECT_EQ(chara->getCharaType(), actors::CharaType::Pomuta);
     EXPECT_EQ(chara->getAnimType(), 4);
     EXPECT_EQ(album->getChildByTag<actors::Weather>(AlbumScene::kBackdropTag)->getWeatherType(),
-              actors::WeatherFine);
+              actors::WeatherType::Fine);
     EXPECT_EQ(album->charaType(), 9) << "the look is kept as received for the tweet";
 }
 

@@ -49,7 +49,7 @@ TEST(MyPageCharaLife, LookComesFromTheWardrobeAndOddValuesShowTheFirst) {
         auto* page = f.openMyPage();
         auto* chara = page->getChildByTag<actors::Chara>(MyPageScene::kCharaTag);
         ASSERT_NE(chara, nullptr);
-        EXPECT_EQ(chara->getCharaType(), c.shown) << c.stored;
+        EXPECT_EQ(actors::charaNumber(chara->getCharaType()), c.shown) << c.stored;
         EXPECT_EQ(chara->getAnimType(), 1);
         EXPECT_EQ(chara->getPos().x, 320);
         EXPECT_EQ(chara->getPos().y, 455) << "0.4 of the visible height, truncated";
@@ -162,7 +162,7 @@ TEST(MyPageCharaLife, OpeningInOvertimeHidesTheDogUntilTheFirstTickBringsTheScen
     f.h.advance(1.0);
     EXPECT_TRUE(f.chara()->isVisible());
     EXPECT_EQ(f.anim(), 5);
-    EXPECT_EQ(f.chara()->getCharaType(), 2);
+    EXPECT_EQ(f.chara()->getCharaType(), actors::CharaType::Gyaru);
     EXPECT_TRUE(f.store().getBool("Key_Scene_02_02_05", false));
     EXPECT_EQ(f.page()->animType, 5);
 }
@@ -230,7 +230,7 @@ TEST(MyPageCharaLife, ClockOutBringsBackTheWalkingDogInTheRoom) {
     EXPECT_EQ(f.anim(), 1);
     EXPECT_EQ(f.page()->animTypeSave, 4);
     EXPECT_EQ(f.page()->getChildByTag<actors::Weather>(MyPageScene::kBackdropTag)->getWeatherType(),
-              actors::WeatherRoom);
+              actors::WeatherType::Room);
     EXPECT_NE(f.h.findLabel("本日の残業時間は 45分 です。\nポムタが待ちくたびれてしまいました。\n"
                             "明日は早く帰りましょう。"),
               nullptr);

@@ -33,7 +33,7 @@ TEST(MyPageClockoutMessage, StateAndSentenceByOvertimeWeatherAndTheDogsState) {
     };
     for (const auto& c : cases) {
         const mypage::ClockoutMessage m =
-            mypage::clockoutMessage(c.overtime, c.animType, c.weather);
+            mypage::clockoutMessage(c.overtime, c.animType, actors::weatherFromNumber(c.weather));
         EXPECT_EQ(m.animType, c.state) << c.overtime << " " << c.animType << " " << c.weather;
         EXPECT_NE(m.text.find(std::string("\n") + c.sentence), std::string::npos)
             << m.text << " / " << c.sentence;
@@ -41,16 +41,16 @@ TEST(MyPageClockoutMessage, StateAndSentenceByOvertimeWeatherAndTheDogsState) {
 }
 
 TEST(MyPageClockoutMessage, MinutesAndHoursForms) {
-    EXPECT_EQ(mypage::clockoutMessage(0, 1, 4).text,
+    EXPECT_EQ(mypage::clockoutMessage(0, 1, actors::weatherFromNumber(4)).text,
               "本日は残業しませんでした。\nポムタが喜んでいます。");
-    EXPECT_EQ(mypage::clockoutMessage(0, 9, 0).animType, 2);
-    EXPECT_EQ(mypage::clockoutMessage(45, 1, 0).text,
+    EXPECT_EQ(mypage::clockoutMessage(0, 9, actors::weatherFromNumber(0)).animType, 2);
+    EXPECT_EQ(mypage::clockoutMessage(45, 1, actors::weatherFromNumber(0)).text,
               "本日の残業時間は 45分 です。\nポムタが待ちくたびれてしまいました。\n"
               "明日は早く帰りましょう。");
-    EXPECT_EQ(mypage::clockoutMessage(125, 1, 0).text,
+    EXPECT_EQ(mypage::clockoutMessage(125, 1, actors::weatherFromNumber(0)).text,
               "本日の残業時間は 2時間5分 です。\nポムタが待ちくたびれてしまいました。\n"
               "明日は早く帰りましょう。");
-    EXPECT_EQ(mypage::clockoutMessage(60, 1, 4).text,
+    EXPECT_EQ(mypage::clockoutMessage(60, 1, actors::weatherFromNumber(4)).text,
               "本日の残業時間は 1時間0分 です。\nポムタが台風で飛ばされてそうでした\n"
               "明日は早く帰りましょう。");
 }

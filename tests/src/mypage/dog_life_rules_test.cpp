@@ -15,8 +15,9 @@ namespace keys = app::keys;
 
 TEST(MyPageDogLifeRulesTest, StoredLooksOutsideTheFiveShowTheFirst) {
     const std::vector<std::pair<int, actors::CharaType>> cases = {
-        {1, actors::CharaPomuta}, {3, actors::CharaRapper}, {5, actors::CharaGod},
-        {0, actors::CharaPomuta}, {6, actors::CharaPomuta}, {-4, actors::CharaPomuta}};
+        {1, actors::CharaType::Pomuta}, {3, actors::CharaType::Rapper},
+        {5, actors::CharaType::God},    {0, actors::CharaType::Pomuta},
+        {6, actors::CharaType::Pomuta}, {-4, actors::CharaType::Pomuta}};
     for (const auto& [stored, shown] : cases) EXPECT_EQ(mypage::shownLook(stored), shown) << stored;
 }
 

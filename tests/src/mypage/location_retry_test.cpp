@@ -26,10 +26,14 @@ TEST(MyPageLocationRetryTest, ALaterEpisodeCountsOnWithoutNewRetries) {
 }
 
 TEST(MyPageLocationRetryTest, EachHostCodeHasItsDialogText) {
-    EXPECT_STREQ(mypage::locationFailureText(0),
+    using mypage::locationFailureFromCode;
+    using mypage::locationFailureText;
+    EXPECT_STREQ(locationFailureText(*locationFailureFromCode(0)),
                  "ネットワークと\n位置情報サービスを\n有効にしてください");
-    EXPECT_STREQ(mypage::locationFailureText(1), "位置情報サービスを\n有効にしてください");
-    EXPECT_STREQ(mypage::locationFailureText(2), "ネットワークを\n有効にしてください");
-    EXPECT_EQ(mypage::locationFailureText(3), nullptr);
-    EXPECT_EQ(mypage::locationFailureText(-1), nullptr);
+    EXPECT_STREQ(locationFailureText(*locationFailureFromCode(1)),
+                 "位置情報サービスを\n有効にしてください");
+    EXPECT_STREQ(locationFailureText(*locationFailureFromCode(2)),
+                 "ネットワークを\n有効にしてください");
+    EXPECT_EQ(locationFailureFromCode(3), std::nullopt);
+    EXPECT_EQ(locationFailureFromCode(-1), std::nullopt);
 }

@@ -84,14 +84,14 @@ TEST(MyPageScene, OneDialogAtATimeWithTheMenuBarOff) {
     f.laterVisit();
     f.setRoster(9, 0, 18, 0);
     auto* page = f.openMyPage();
-    page->showDialog(0, "お知らせ");
+    page->showDialog(mypage::DialogMode::Message, "お知らせ");
     f.h.advance(1);
     EXPECT_TRUE(page->isDialog);
     EXPECT_FALSE(page->menuLayer->getTouchFlag());
     ASSERT_NE(f.h.findLabel("お知らせ"), nullptr);
 
     // Everything else that would open a dialog is refused and logged.
-    page->showDialog(2, "二つ目");
+    page->showDialog(mypage::DialogMode::NetworkNotice, "二つ目");
     EXPECT_TRUE(f.h.logged("ダイアログ二重表示"));
     ASSERT_TRUE(f.tap("button_attend_off.png"));
     ASSERT_TRUE(f.tap("button_rest_off.png"));
@@ -113,7 +113,7 @@ TEST(MyPageScene, LocationNoticeCheckBoxSilencesLaterNoticesOfThisLaunch) {
     MyPageFixture f;
     f.laterVisit();
     auto* page = f.openMyPage();
-    page->showDialog(1, "位置情報をONにして下さい");
+    page->showDialog(mypage::DialogMode::LocationNotice, "位置情報をONにして下さい");
     f.h.advance(1);
     ASSERT_TRUE(f.tap("button_check_off.png"));
     EXPECT_FALSE(page->locationFlag);
@@ -122,10 +122,10 @@ TEST(MyPageScene, LocationNoticeCheckBoxSilencesLaterNoticesOfThisLaunch) {
     ASSERT_NE(f.h.findMenuItem("button_check_on.png"), nullptr);
     ASSERT_TRUE(f.tapAndSettle("button_close_off.png"));
 
-    page->showDialog(1, "もう一度");
+    page->showDialog(mypage::DialogMode::LocationNotice, "もう一度");
     EXPECT_TRUE(f.h.logged("ダイアログ非表示"));
     EXPECT_FALSE(page->isDialog);
-    page->showDialog(0, "普通のお知らせ");
+    page->showDialog(mypage::DialogMode::Message, "普通のお知らせ");
     f.h.advance(1);
     EXPECT_NE(f.h.findLabel("普通のお知らせ"), nullptr);
     EXPECT_EQ(f.h.findMenuItem("button_check_off.png"), nullptr) << "only mode 1 has the box";

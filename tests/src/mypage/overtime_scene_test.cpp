@@ -16,6 +16,10 @@ using mypage::RareDraw;
 
 namespace {
 
+constexpr auto Rain = actors::WeatherType::Rain;
+constexpr auto Rapper = actors::CharaType::Rapper;
+constexpr auto Mother = actors::CharaType::Mother;
+
 class MyPageOvertimeSceneTest : public ::testing::Test {
   protected:
     void SetUp() override { engine::testing::resetEngine(); }
@@ -50,7 +54,8 @@ TEST_F(MyPageOvertimeSceneTest, EachBandHasItsProgrammesByWeather) {
         {OvertimeBand::Late, 1, true, 14},   {OvertimeBand::Late, 5, true, 18},
     };
     for (const auto& c : cases) {
-        const int animType = mypage::bandAnimType(c.band, c.weather, c.rare);
+        const int animType =
+            mypage::bandAnimType(c.band, actors::weatherFromNumber(c.weather), c.rare);
         EXPECT_EQ(animType, c.animType) << c.weather << " rare " << c.rare;
         if (animType != 1) {
             EXPECT_TRUE(mypage::animTypeInBand(animType, c.band));
@@ -77,12 +82,14 @@ TEST_F(MyPageOvertimeSceneTest, TheTickChangesTheDogOnlyWhenTheBandChanges) {
         {119, 5, 2, false, 5, false}, {40, 2, 3, true, 6, true},   {60, 1, 0, true, 1, true},
     };
     for (const auto& c : cases) {
-        const auto step = mypage::overtimeStep(c.minutes, c.animType, c.weather, 1, rare);
+        const auto step =
+            mypage::overtimeStep(c.minutes, c.animType, actors::weatherFromNumber(c.weather),
+                                 actors::CharaType::Pomuta, rare);
         EXPECT_EQ(step.rebuild, c.rebuild) << c.minutes;
         EXPECT_EQ(step.animType, c.next) << c.minutes;
         EXPECT_EQ(step.unlock, c.unlock) << c.minutes;
     }
-    EXPECT_EQ(rare.flag(), 0);  // no draw before two hours
+    EXPECT_EQ(rare.flag(), mypage::RareFlag::NotDrawn);  // no draw before two hours
     EXPECT_TRUE(logLines().empty());
 }
 
@@ -90,11 +97,11 @@ TEST_F(MyPageOvertimeSceneTest, TheTwoHourMarkDrawsOnceAndKeepsTheScene) {
     engine::Store::shared().setInt(keys::kConfRareRatio, 100);
     engine::Random::shared().queue(99);
     RareDraw rare(2026, 2, 5);
-    auto step = mypage::overtimeStep(120, 5, 2, 4, rare);
+    auto step = mypage::overtimeStep(120, 5, Rain, Mother, rare);
     EXPECT_TRUE(step.rebuild);
     EXPECT_EQ(step.animType, 15);
     EXPECT_TRUE(step.unlock);
-    step = mypage::overtimeStep(121, 15, 2, 4, rare);
+    step = mypage::overtimeStep(121, 15, Rain, Mother, rare);
     EXPECT_FALSE(step.rebuild);
     EXPECT_EQ(engine::Random::shared().queued(), 0u);
     EXPECT_EQ(logLines(), std::vector<std::string>{"rare_flag 1A"});
@@ -117,7 +124,7 @@ TEST_F(MyPageOvertimeSceneTest, RatioZeroIsNeverRareAndOneHundredAlwaysOnTheFirs
         engine::Store::shared().setInt(keys::kConfRareRatio, c.ratio);
         engine::Random::shared().queue(c.random);
         RareDraw rare(2026, 2, 5);
-        EXPECT_EQ(rare.draw(3, 2), c.rare) << c.ratio << " " << c.random;
+        EXPECT_EQ(rare.draw(Rapper, Rain), c.rare) << c.ratio << " " << c.random;
         EXPECT_EQ(logLines(), std::vector<std::string>{c.line});
         EXPECT_FALSE(engine::Store::shared().hasPendingWrites());
         EXPECT_EQ(stored(keys::rareFlag(2026, 2, 5), -1), c.rare ? 1 : 2);
@@ -131,26 +138,26 @@ TEST_F(MyPageOvertimeSceneTest, ARareDayStaysRareOnlyInItsLookAndWeather) {
     engine::Random::shared().queue(0);
     {
         RareDraw first(2026, 2, 5);
-        ASSERT_TRUE(first.draw(3, 2));
+        ASSERT_TRUE(first.draw(Rapper, Rain));
     }
     RareDraw sameVisit(2026, 2, 5);  // a later My Page the same day
-    EXPECT_EQ(sameVisit.flag(), 1);
-    EXPECT_TRUE(sameVisit.draw(3, 2));
+    EXPECT_EQ(sameVisit.flag(), mypage::RareFlag::Rare);
+    EXPECT_TRUE(sameVisit.draw(Rapper, Rain));
     EXPECT_EQ(engine::Log::shared().lines().size(), 1u);
 
     RareDraw otherLook(2026, 2, 5);
-    EXPECT_FALSE(otherLook.draw(4, 2));
+    EXPECT_FALSE(otherLook.draw(Mother, Rain));
     EXPECT_EQ(logLines().back(), "rare_flag 2B");
     EXPECT_EQ(stored(keys::rareFlag(2026, 2, 5), -1), 2);
     EXPECT_EQ(stored(keys::rareChara(2026, 2, 5), -1), 0);
     EXPECT_EQ(stored(keys::rareWeather(2026, 2, 5), -1), 999);
 
     RareDraw back(2026, 2, 5);  // back in the first look: the day is normal for good
-    EXPECT_FALSE(back.draw(3, 2));
+    EXPECT_FALSE(back.draw(Rapper, Rain));
     EXPECT_EQ(logLines().size(), 2u);
 
     RareDraw nextDay(2026, 2, 6);
-    EXPECT_EQ(nextDay.flag(), 0);
+    EXPECT_EQ(nextDay.flag(), mypage::RareFlag::NotDrawn);
 }
 
 TEST_F(MyPageOvertimeSceneTest, ADifferentWeatherAlsoEndsTheRareDay) {
@@ -159,7 +166,8 @@ TEST_F(MyPageOvertimeSceneTest, ADifferentWeatherAlsoEndsTheRareDay) {
     store.setInt(keys::rareChara(2026, 0, 31), 2);
     store.setInt(keys::rareWeather(2026, 0, 31), 1);
     RareDraw rare(2026, 0, 31);
-    const auto step = mypage::overtimeStep(130, 4, 3, 2, rare);
+    const auto step =
+        mypage::overtimeStep(130, 4, actors::WeatherType::Snow, actors::CharaType::Gyaru, rare);
     EXPECT_EQ(step.animType, 11);
     EXPECT_EQ(logLines().back(), "rare_flag 2B");
 }
@@ -167,13 +175,13 @@ TEST_F(MyPageOvertimeSceneTest, ADifferentWeatherAlsoEndsTheRareDay) {
 TEST_F(MyPageOvertimeSceneTest, TodaysKeysComeFromTheClocksLocalDate) {
     engine::testing::Harness harness("2026-01-31 23:50");
     engine::Store::shared().setInt(keys::rareFlag(2026, 0, 31), 2);
-    EXPECT_EQ(RareDraw::today().flag(), 2);
+    EXPECT_EQ(RareDraw::today().flag(), mypage::RareFlag::Normal);
 }
 
 TEST_F(MyPageOvertimeSceneTest, UnlockingMarksTheCellOnce) {
     auto& store = engine::Store::shared();
-    EXPECT_TRUE(mypage::unlockScene(5, 3, 16));
+    EXPECT_TRUE(mypage::unlockScene(actors::CharaType::God, actors::WeatherType::Snow, 16));
     EXPECT_FALSE(store.hasPendingWrites());
     EXPECT_TRUE(store.getBool("Key_Scene_05_03_16", false));
-    EXPECT_FALSE(mypage::unlockScene(5, 3, 16));
+    EXPECT_FALSE(mypage::unlockScene(actors::CharaType::God, actors::WeatherType::Snow, 16));
 }

@@ -21,7 +21,10 @@ struct AtWork : CompanionsFixture {
             store().setInt(kToday, keys::kRecordClockedIn);
         openMyPage();
     }
-    int layers() const { return back()->getWeatherType() * 10 + front()->getWeatherType(); }
+    int layers() const {
+        return actors::weatherNumber(back()->getWeatherType()) * 10 +
+               actors::weatherNumber(front()->getWeatherType());
+    }
     void storeWeather(int id, double age) {
         store().setInt(keys::kWeatherId, id);
         store().setString(keys::kWeatherIcon, "10d");
@@ -124,7 +127,7 @@ TEST(MyPageWeatherView, CacheOfAnHourIsReusedOlderOrFutureIsAskedAgain) {
         f.openMyPage();
         EXPECT_EQ(f.hostActivity().callCount("getLocation"), c.asks ? 1u : 0u) << c.age;
         if (!c.asks) {
-            EXPECT_EQ(f.back()->getWeatherType(), actors::WeatherSnow) << c.age;
+            EXPECT_EQ(f.back()->getWeatherType(), actors::WeatherType::Snow) << c.age;
         }
     }
 }

@@ -28,5 +28,8 @@ TEST(RecordsRecordTexts, EachRecordStateFillsTheThreeColumnsItsOwnWay) {
         {7, {"", "", ""}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(records::rosterDayTexts(c.state, 540, 1145, 125), c.expected) << c.state;
+        EXPECT_EQ(
+            records::rosterDayTexts(app::keys::recordStateFromNumber(c.state), 540, 1145, 125),
+            c.expected)
+            << c.state;
 }

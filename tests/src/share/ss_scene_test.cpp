@@ -96,7 +96,9 @@ TEST(ShareSheetTexts, AnyRecordShowsTheScheduledEndAndOnlyAClockOutTheRest) {
         {3, {"18:00", "", ""}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(share::sheetDayTexts(c.state, 1080, 1145, 65), c.expected) << c.state;
+        EXPECT_EQ(share::sheetDayTexts(app::keys::recordStateFromNumber(c.state), 1080, 1145, 65),
+                  c.expected)
+            << c.state;
     EXPECT_EQ(share::tweetMessage("今日の残業"), "今日の残業 \n #ポムタ #残業 #ぼくのポムタ");
 }
 

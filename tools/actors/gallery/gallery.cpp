@@ -27,14 +27,14 @@ using actors::WeatherType;
 // in the room (walking, the touch) or in fine weather (the first half hour).
 WeatherType weatherOf(int animType) {
     if (animType <= 2)
-        return actors::WeatherRoom;
+        return actors::WeatherType::Room;
     if (animType == 3)
-        return actors::WeatherFine;
+        return actors::WeatherType::Fine;
     if (animType <= 8)
-        return static_cast<WeatherType>(animType - 3);
+        return actors::weatherFromNumber(animType - 3);
     if (animType <= 13)
-        return static_cast<WeatherType>(animType - 8);
-    return static_cast<WeatherType>(animType - 13);
+        return actors::weatherFromNumber(animType - 8);
+    return actors::weatherFromNumber(animType - 13);
 }
 
 // A moment at which the programme shows what it is about.
@@ -57,7 +57,8 @@ double momentOf(int animType) {
     }
 }
 
-bool renderScene(const std::string& path, WeatherType weather, int look, int animType,
+// Without a programme (animType 0) only the weather is drawn and the look is not used.
+bool renderScene(const std::string& path, WeatherType weather, CharaType look, int animType,
                  cairo_surface_t** keep) {
     engine::testing::Harness harness;
     engine::Log::shared().setEcho(false);
@@ -66,8 +67,7 @@ bool renderScene(const std::string& path, WeatherType weather, int look, int ani
     scene->addChild(Weather::create(weather, false), 0, 0);
     if (animType > 0) {
         const engine::Size size = director.visibleSize();
-        scene->addChild(Chara::create(static_cast<CharaType>(look), animType, 1,
-                                      static_cast<int>(0.5f * size.width),
+        scene->addChild(Chara::create(look, animType, 1, static_cast<int>(0.5f * size.width),
                                       static_cast<int>(0.4f * size.height)),
                         3, 7);
     }
@@ -136,11 +136,12 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (int kind = 0; kind <= 5; ++kind)
         failures += renderScene(out + "/weather_" + std::to_string(kind) + ".png",
-                                static_cast<WeatherType>(kind), 0, 0, nullptr)
+                                actors::weatherFromNumber(kind), CharaType::Pomuta, 0, nullptr)
                         ? 0
                         : 1;
-    for (int look = 1; look <= actors::kCharaTypeCount; ++look) {
-        const std::string name = actors::charaLookName(static_cast<CharaType>(look));
+    for (int number = 1; number <= actors::kCharaTypeCount; ++number) {
+        const CharaType look = actors::charaFromNumber(number);
+        const std::string name = actors::charaLookName(look);
         std::vector<cairo_surface_t*> cells;
         for (int type = actors::kFirstAnimType; type <= actors::kLastAnimType; ++type) {
             cairo_surface_t* cell = nullptr;
