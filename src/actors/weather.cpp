@@ -25,25 +25,26 @@ Weather* Weather::create(WeatherType type, bool isFront) {
 
 void Weather::takeScreen() {
     auto& director = engine::Director::shared();
-    winSize = director.winSize();
-    visibleOrigin = director.visibleOrigin();
+    winSize_ = director.winSize();
+    visibleOrigin_ = director.visibleOrigin();
 }
 
 bool Weather::init2() {
     takeScreen();
-    if (!isKnownKind(weatherType))
+    if (!isKnownKind(weatherType_))
         return true;
-    const float ox = visibleOrigin.x, oy = visibleOrigin.y;
+    const float ox = visibleOrigin_.x, oy = visibleOrigin_.y;
     // The typhoon's picture is centred on the visible area; the others on the window's middle.
     const float pictureY =
-        weatherType == WeatherType::Typhoon ? oy + 0.5f * winSize.height : 0.5f * winSize.height;
-    auto* picture = engine::Sprite::create(weatherPicture(weatherType));
-    picture->setPosition(ox + 0.5f * winSize.width, pictureY);
+        weatherType_ == WeatherType::Typhoon ? oy + 0.5f * winSize_.height : 0.5f * winSize_.height;
+    auto* picture = engine::Sprite::create(weatherPicture(weatherType_));
+    picture->setPosition(ox + 0.5f * winSize_.width, pictureY);
     addChild(picture);
-    for (const auto& name : weatherSkeletons(weatherType)) {
-        auto* skeleton = spine::SkeletonAnimation::create(
-            weatherSkeletonJson(weatherType, name), weatherSkeletonAtlas(weatherType, name), 1.0f);
-        skeleton->setPosition(ox + 0.5f * winSize.width, oy + 0.5f * winSize.height);
+    for (const auto& name : weatherSkeletons(weatherType_)) {
+        auto* skeleton =
+            spine::SkeletonAnimation::create(weatherSkeletonJson(weatherType_, name),
+                                             weatherSkeletonAtlas(weatherType_, name), 1.0f);
+        skeleton->setPosition(ox + 0.5f * winSize_.width, oy + 0.5f * winSize_.height);
         skeleton->setAnimation(0, name, true);
         addChild(skeleton);
     }
@@ -52,13 +53,13 @@ bool Weather::init2() {
 
 bool Weather::init() {
     takeScreen();
-    const float ox = visibleOrigin.x, oy = visibleOrigin.y;
-    switch (weatherType) {
+    const float ox = visibleOrigin_.x, oy = visibleOrigin_.y;
+    switch (weatherType_) {
         case WeatherType::Room:
         case WeatherType::Fine: {
             // The pair stays symmetrical, but indoors and in fine weather nothing falls in front.
-            auto* picture = engine::Sprite::create(weatherPicture(weatherType));
-            picture->setPosition(ox + 0.5f * winSize.width, 0.5f * winSize.height);
+            auto* picture = engine::Sprite::create(weatherPicture(weatherType_));
+            picture->setPosition(ox + 0.5f * winSize_.width, 0.5f * winSize_.height);
             addChild(picture);
             picture->setVisible(false);
             break;
@@ -67,8 +68,8 @@ bool Weather::init() {
         case WeatherType::Snow:
         case WeatherType::Typhoon:
         case WeatherType::Hail: {
-            auto* overlay = lwf::LWFNode::create(weatherOverlay(weatherType));
-            overlay->setPosition(ox, oy + winSize.height);
+            auto* overlay = lwf::LWFNode::create(weatherOverlay(weatherType_));
+            overlay->setPosition(ox, oy + winSize_.height);
             addChild(overlay);
             break;
         }

@@ -21,19 +21,19 @@ class Weather : public engine::Layer {
     virtual bool init();
     // The back layer.
     virtual bool init2();
-    virtual WeatherType getWeatherType() const { return weatherType; }
-    virtual void setWeatherType(WeatherType type) { weatherType = type; }
-    virtual bool getIsFront() const { return isFront; }
-    virtual void setIsFront(bool front) { isFront = front; }
+    virtual WeatherType getWeatherType() const { return weatherType_; }
+    virtual void setWeatherType(WeatherType type) { weatherType_ = type; }
+    virtual bool getIsFront() const { return isFront_; }
+    virtual void setIsFront(bool front) { isFront_ = front; }
 
   private:
-    Weather(WeatherType type, bool front) : weatherType(type), isFront(front) {}
+    Weather(WeatherType type, bool front) : weatherType_(type), isFront_(front) {}
     void takeScreen();
 
-    engine::Size winSize;
-    engine::Vec2 visibleOrigin;
-    WeatherType weatherType;
-    bool isFront;
+    engine::Size winSize_;
+    engine::Vec2 visibleOrigin_;
+    WeatherType weatherType_;
+    bool isFront_;
 };
 
 }  // namespace actors

@@ -30,7 +30,7 @@ void ClothesScene::viewAlbum() {
     auto* board = engine::Sprite::create("board_album.png");
     board->setPosition(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.545f);
     addChild(board, 2, kBoardTag);
-    cellCount_ = kAlbumCellCount;
+    cellCount = kAlbumCellCount;
 
     // The measure stays on the scene across tab switches; one is enough.
     if (!getChildByTag(kRowMeasureTag)) {
@@ -48,7 +48,7 @@ void ClothesScene::viewAlbum() {
 }
 
 int ClothesScene::numberOfCells(engine::TableView*) {
-    return cellCount_;
+    return cellCount;
 }
 
 engine::Size ClothesScene::cellSizeForIndex(engine::TableView* table, int) {
@@ -72,7 +72,7 @@ engine::TableViewCell* ClothesScene::cellAtIndex(engine::TableView* table, int i
 void ClothesScene::cellTouched(engine::TableView*, engine::TableViewCell* cell) {
     const int index = cell->index();
     engine::log("ClothesScene:tableCellTouched %d", index);
-    if (albumOpening_ || index < 0 || index >= cellCount_)
+    if (albumOpening_ || index < 0 || index >= cellCount)
         return;
     const AlbumEntry entry = albumSceneAt(index);
     if (!isUnlocked(entry))

@@ -44,11 +44,11 @@ void ClothesScene::confirmDialog(bool isChara) {
     const app::DialogParts dialog = app::openDialog(this, 6, kDialogTag);
     const engine::Size size = dialog.board->contentSize();
 
-    dialogLabel_ = engine::Label::createWithSystemFont(wardrobeMessage(isChara, selectItem_),
-                                                       "arial", 38, {}, engine::TextHAlign::Center);
-    dialogLabel_->setColor({0, 0, 0});
-    dialogLabel_->setPosition(size.width * 0.5f, size.height * 0.6f);
-    dialog.board->addChild(dialogLabel_);
+    dialogLabel = engine::Label::createWithSystemFont(wardrobeMessage(isChara, selectItem_),
+                                                      "arial", 38, {}, engine::TextHAlign::Center);
+    dialogLabel->setColor({0, 0, 0});
+    dialogLabel->setPosition(size.width * 0.5f, size.height * 0.6f);
+    dialog.board->addChild(dialogLabel);
 
     auto* yes = engine::MenuItemImage::create("button_yes_off.png", "button_yes_on.png",
                                               [this](engine::Ref* s) { buttonYesCallback(s); });
@@ -56,9 +56,9 @@ void ClothesScene::confirmDialog(bool isChara) {
     auto* no = engine::MenuItemImage::create("button_no_off.png", "button_no_on.png",
                                              [this](engine::Ref* s) { buttonNoCallback(s); });
     no->setPosition(size.width * 0.75f, size.height * 0.2f);
-    dialogMenu_ = engine::Menu::createWith(yes, no);
-    dialogMenu_->setPosition(0, 0);
-    dialog.board->addChild(dialogMenu_);
+    dialogMenu = engine::Menu::createWith(yes, no);
+    dialogMenu->setPosition(0, 0);
+    dialog.board->addChild(dialogMenu);
 }
 
 void ClothesScene::buttonYesCallback(engine::Ref*) {
@@ -67,11 +67,11 @@ void ClothesScene::buttonYesCallback(engine::Ref*) {
     bool changed = false;
     if (tabIndex_ == 1) {
         store.setInt(app::keys::kSettingChara, selectItem_);
-        dialogLabel_->setString(kWardrobeChangedChara);
+        dialogLabel->setString(kWardrobeChangedChara);
         changed = true;
     } else if (tabIndex_ == 2) {
         store.setInt(app::keys::kSettingWeather, selectItem_);
-        dialogLabel_->setString(kWardrobeChangedWeather);
+        dialogLabel->setString(kWardrobeChangedWeather);
         changed = true;
     }
     store.flush();
@@ -84,16 +84,16 @@ void ClothesScene::buttonNoCallback(engine::Ref*) {
 }
 
 void ClothesScene::closeDialog(bool changed) {
-    if (dialogMenu_)
-        dialogMenu_->setEnabled(false);
-    dialogMenu_ = nullptr;
+    if (dialogMenu)
+        dialogMenu->setEnabled(false);
+    dialogMenu = nullptr;
     engine::Node* layer = getChildByTag(kDialogTag);
     if (!layer)
         return;
     layer->scheduleOnce(
         [this, layer, changed](float) {
             app::closeDialog(layer, [this, changed] {
-                dialogLabel_ = nullptr;
+                dialogLabel = nullptr;
                 isDialogOpen_ = false;
                 if (changed)
                     engine::Director::shared().replaceScene(app::makeScene(app::SceneId::MyPage));

@@ -87,9 +87,9 @@ class ClothesScene : public engine::Layer,
     int selectItem_ = 99;
     bool isDialogOpen_ = false;
     app::MenuLayer* menuLayer_ = nullptr;
-    engine::Menu* dialogMenu_ = nullptr;
-    engine::Label* dialogLabel_ = nullptr;
-    int cellCount_ = 0;
+    engine::Menu* dialogMenu = nullptr;
+    engine::Label* dialogLabel = nullptr;
+    int cellCount = 0;
     engine::TableView* tableView_ = nullptr;
     engine::Sprite* marker_ = nullptr;
     // A row was tapped and its scene opens after a short pause; further taps wait for it.

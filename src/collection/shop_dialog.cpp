@@ -13,15 +13,15 @@ void ShopScene::cellTouched(engine::TableView*, engine::TableViewCell* cell) {
         return;
     const int index = cell->index();
     engine::log("ShopScene:tableCellTouched %d", index);
-    if (index < 0 || index >= cellCount_)
+    if (index < 0 || index >= cellCount)
         return;
 
-    selectedIndex_ = index;
-    itemSprite_ = cell->getChildByTag<engine::Sprite>(kItemPictureTagBase + index);
-    idxItem_ = shopItems(tab())[static_cast<size_t>(index)].itemNumber;
-    const ShopVerdict verdict = judgeShopTap(tab(), owned(), index, pointBone_);
-    if (verdict.showChosen && itemSprite_)
-        itemSprite_->setTexture(shopItemPicture(tab(), index, ShopPicture::SecretChosen));
+    selectedIndex = index;
+    itemSprite = cell->getChildByTag<engine::Sprite>(kItemPictureTagBase + index);
+    idxItem = shopItems(tab())[static_cast<size_t>(index)].itemNumber;
+    const ShopVerdict verdict = judgeShopTap(tab(), owned(), index, pointBone);
+    if (verdict.showChosen && itemSprite)
+        itemSprite->setTexture(shopItemPicture(tab(), index, ShopPicture::SecretChosen));
 
     menuLayer_->setTouchFlag(false);
     touchEnabled_ = false;
@@ -40,8 +40,8 @@ void ShopScene::openItemDialog(const ShopVerdict& verdict) {
     dialog.board->setPosition(visible.width * 0.5f, y);
     const engine::Size size = dialog.board->contentSize();
 
-    const bool isOwned = owned()[static_cast<size_t>(selectedIndex_)];
-    auto* item = engine::Sprite::create(shopItemPicture(tab(), selectedIndex_, isOwned));
+    const bool isOwned = owned()[static_cast<size_t>(selectedIndex)];
+    auto* item = engine::Sprite::create(shopItemPicture(tab(), selectedIndex, isOwned));
     item->setPosition(size.width * 0.5f, size.height * 0.7f);
     dialog.board->addChild(item);
 
@@ -60,32 +60,32 @@ void ShopScene::openItemDialog(const ShopVerdict& verdict) {
             engine::MenuItemImage::create("button_no_off.png", "button_no_on.png",
                                           [this](engine::Ref* s) { buttonItemNoCallback(s); });
         no->setPosition(size.width * 0.75f, size.height * 0.2f);
-        dialogMenu_ = engine::Menu::createWith(yes, no);
+        dialogMenu = engine::Menu::createWith(yes, no);
         sePlay();
     } else {
         auto* close =
             engine::MenuItemImage::create("button_close_off.png", "button_close_on.png",
                                           [this](engine::Ref* s) { buttonItemNoCallback(s); });
         close->setPosition(size.width * 0.975f, size.height * 0.975f);
-        dialogMenu_ = engine::Menu::createWith(close);
+        dialogMenu = engine::Menu::createWith(close);
     }
-    dialogMenu_->setPosition(0, 0);
-    dialog.board->addChild(dialogMenu_);
+    dialogMenu->setPosition(0, 0);
+    dialog.board->addChild(dialogMenu);
 }
 
 void ShopScene::buttonItemYesCallback(engine::Ref*) {
     sePlay();
-    const int price = shopItems(tab())[static_cast<size_t>(selectedIndex_)].price;
+    const int price = shopItems(tab())[static_cast<size_t>(selectedIndex)].price;
     // The points are compared once more: the verdict was given when the dialog opened.
-    const bool bought = pointBone_ >= price;
+    const bool bought = pointBone >= price;
     if (bought) {
         auto& store = engine::Store::shared();
-        pointBone_ -= price;
-        store.setInt(app::keys::kPointBone, pointBone_);
+        pointBone -= price;
+        store.setInt(app::keys::kPointBone, pointBone);
         store.flush();
-        (isCharaTab_ ? isItemChara_ : isItemWeather_)[selectedIndex_] = true;
-        store.setBool(
-            isCharaTab_ ? app::keys::itemChara(idxItem_) : app::keys::itemWeather(idxItem_), true);
+        (isCharaTab_ ? isItemChara : isItemWeather)[selectedIndex] = true;
+        store.setBool(isCharaTab_ ? app::keys::itemChara(idxItem) : app::keys::itemWeather(idxItem),
+                      true);
         store.flush();
         removeChildByTag(kBoardTag, true);
         tableView_ = nullptr;
@@ -94,11 +94,11 @@ void ShopScene::buttonItemYesCallback(engine::Ref*) {
         else
             viewWeather();
     } else {
-        engine::log("ShopScene:buttonItemYesCallback %d points are short of %d", pointBone_, price);
+        engine::log("ShopScene:buttonItemYesCallback %d points are short of %d", pointBone, price);
     }
     if (auto* board = getChildByTag(kBoardTag))
         if (auto* label = board->getChildByTag<engine::Label>(kPointLabelTag))
-            label->setString(engine::stringFormat("%d", pointBone_));
+            label->setString(engine::stringFormat("%d", pointBone));
     dialogConfirmClosed(bought);
 }
 
@@ -109,15 +109,15 @@ void ShopScene::buttonItemNoCallback(engine::Ref*) {
 
 void ShopScene::dialogConfirmClosed(bool purchased) {
     sePlay();
-    if (dialogMenu_)
-        dialogMenu_->setEnabled(false);
-    dialogMenu_ = nullptr;
+    if (dialogMenu)
+        dialogMenu->setEnabled(false);
+    dialogMenu = nullptr;
     app::closeDialog(getChildByTag(kDialogTag), [this, purchased] {
         menuLayer_->setTouchFlag(true);
         touchEnabled_ = true;
-        if (!purchased && itemSprite_) {
-            const bool isOwned = owned()[static_cast<size_t>(selectedIndex_)];
-            itemSprite_->setTexture(shopItemPicture(tab(), selectedIndex_, isOwned));
+        if (!purchased && itemSprite) {
+            const bool isOwned = owned()[static_cast<size_t>(selectedIndex)];
+            itemSprite->setTexture(shopItemPicture(tab(), selectedIndex, isOwned));
         }
     });
 }

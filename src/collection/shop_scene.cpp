@@ -22,7 +22,7 @@ bool ShopScene::init() {
     app::endAppOnBackKey(this);
     touchEnabled_ = true;
     isCharaTab_ = true;
-    cellCount_ = 0;
+    cellCount = 0;
     initView();
     return true;
 }
@@ -73,8 +73,8 @@ void ShopScene::viewWeather() {
 
 std::span<const bool> ShopScene::owned() const {
     if (isCharaTab_)
-        return isItemChara_;
-    return isItemWeather_;
+        return isItemChara;
+    return isItemWeather;
 }
 
 void ShopScene::buildBoard() {
@@ -88,13 +88,13 @@ void ShopScene::buildBoard() {
     viewPointBone(board);
 
     const auto items = shopItems(tab());
-    cellCount_ = static_cast<int>(items.size());
-    bool* flags = isCharaTab_ ? isItemChara_ : isItemWeather_;
+    cellCount = static_cast<int>(items.size());
+    bool* flags = isCharaTab_ ? isItemChara : isItemWeather;
     const auto& store = engine::Store::shared();
-    for (int i = 0; i < cellCount_; ++i) flags[i] = store.getBool(shopOwnedKey(tab(), i), false);
+    for (int i = 0; i < cellCount; ++i) flags[i] = store.getBool(shopOwnedKey(tab(), i), false);
 
     engine::Sprite* measure = engine::Sprite::create(kCellSizePicture);
-    cellSize_ = measure->contentSize();
+    cellSize = measure->contentSize();
 
     const engine::Size boardSize = board->contentSize();
     tableView_ = engine::TableView::create(this, {boardSize.width * 0.9f, boardSize.height * 0.7f});
@@ -105,13 +105,13 @@ void ShopScene::buildBoard() {
 }
 
 void ShopScene::viewPointBone(engine::Sprite* board) {
-    pointBone_ = engine::Store::shared().getInt(app::keys::kPointBone, 0);
+    pointBone = engine::Store::shared().getInt(app::keys::kPointBone, 0);
     const engine::Size size = board->contentSize();
     auto* caption = engine::Sprite::create("text_bone_point.png");
     caption->setPosition(size.width * 0.2f, size.height * 0.85f);
     board->addChild(caption);
     auto* points = engine::Label::createWithBMFont("number_point_bone.fnt",
-                                                   engine::stringFormat("%d", pointBone_));
+                                                   engine::stringFormat("%d", pointBone));
     points->setAnchorPoint({0, 0.5f});
     points->setPosition(size.width * 0.37f, size.height * 0.875f);
     board->addChild(points, 0, kPointLabelTag);
@@ -138,11 +138,11 @@ void ShopScene::buttonTab2Callback(engine::Ref*) {
 }
 
 int ShopScene::numberOfCells(engine::TableView*) {
-    return cellCount_;
+    return cellCount;
 }
 
 engine::Size ShopScene::cellSizeForIndex(engine::TableView* table, int) {
-    return {table->viewSize().width, cellSize_.height + 10};
+    return {table->viewSize().width, cellSize.height + 10};
 }
 
 engine::TableViewCell* ShopScene::cellAtIndex(engine::TableView* table, int index) {

@@ -67,17 +67,17 @@ class ShopScene : public engine::Layer,
     bool touchEnabled_ = true;
     app::MenuLayer* menuLayer_ = nullptr;
     bool isCharaTab_ = true;
-    int pointBone_ = 0;
-    int cellCount_ = 0;
-    int selectedIndex_ = 0;
-    int idxItem_ = 0;
+    int pointBone = 0;
+    int cellCount = 0;
+    int selectedIndex = 0;
+    int idxItem = 0;
     // The tapped cell's picture; a rebuilt board destroys it, so it is held weakly.
-    engine::WeakRef<engine::Sprite> itemSprite_;
-    bool isItemChara_[4] = {};
-    bool isItemWeather_[5] = {};
+    engine::WeakRef<engine::Sprite> itemSprite;
+    bool isItemChara[4] = {};
+    bool isItemWeather[5] = {};
     engine::TableView* tableView_ = nullptr;
-    engine::Size cellSize_;
-    engine::Menu* dialogMenu_ = nullptr;
+    engine::Size cellSize;
+    engine::Menu* dialogMenu = nullptr;
 };
 
 }  // namespace collection

@@ -168,48 +168,35 @@ class MyPageScene : public engine::Layer,
     // The date the records of the last panel build belong to: today's or yesterday's.
     records::Date currentWorkDay() const;
 
-    engine::Size visibleSize;
-    int isRecord = 0;
-    int animType = 1;
-    int animTypeSave = 1;
-    bool dayFlag = true;
-    int nowMinutes = 0;
-    int endMinutes = 0;
-    int diffMinutes = 0;
-    engine::Label* countLabel = nullptr;
-    int todayYear = 0, todayMonth = 0, todayDay = 0, now_hh = 0, now_mm = 0;
-    int yesterdayYear = 0, yesterdayMonth = 0, yesterdayDay = 0, yesterdayHour = 0,
-        yesterdayMinute = 0;
-    engine::WeakRef<engine::Label> dialogLabel1, dialogLabel2, dialogLabel3;
-    bool locationFlag = true;
-    bool isDialog = false;
-    app::MenuLayer* menuLayer = nullptr;
-    engine::WeakRef<engine::Menu> dialogMenu;
-    int clockoutHH = 0, clockoutMM = 0;
-    engine::WeakRef<engine::Label> clockoutTimeLabel, overtimeLabel;
-    int overtimeMinutes = 0;
-    // Failed location fixes of this scene.
-    LocationRetry retry_;
-    std::string tweetText;
-    // The clock-out tweet: one post until the host answers.
-    bridges::PostGate postGate_;
-    // The talk in progress: the index of the next line (0: none) and the script's lines.
-    int talkIndex = 0;
-    std::vector<TalkConfig> _tarlConfigs;
-    int pointBone = 0;
-    int addPoint = 0;
-    // Celebrations still running; the menu bar stays off until the last one ends.
-    int awardsRunning = 0;
-    // The configuration's talk links, filled only by this instance's own request.
-    std::vector<TalkLinkUrl> _talkLinkUrl;
-    // Where the walking dog stood when it was last touched.
-    float posX = 0, posY = 0;
-    // 1 while the paw button accepts a tap.
-    int talkButtonReady = 0;
-    // Today's rare draw, read when the scene is made.
-    RareDraw rare_ = RareDraw::today();
+    // --- what the scene shows, for its callers and tests
+    // A dialog is open (the menu bar is off meanwhile).
+    bool dialogOpen() const { return isDialog; }
+    app::MenuLayer* menuBar() const { return menuLayer; }
+    // The buttons of the open dialog; null when none is open.
+    engine::Menu* dialogButtons() const { return dialogMenu.get(); }
+    // The panel's count (time left or overtime); null when the panel shows none.
+    engine::Label* countDisplay() const { return countLabel; }
+    // The current work day's record: 0 nothing, 1 clocked in, 2 clocked out, 3 day off.
+    int recordState() const { return isRecord; }
+    // The dog's programme, and the one the last clock-out result showed.
+    int programme() const { return animType; }
+    int resultProgramme() const { return animTypeSave; }
+    // The overtime of the clock-out waiting for its confirmation.
+    int pendingOvertime() const { return overtimeMinutes; }
+    const std::string& clockoutTweet() const { return tweetText; }
+    // The points of the last award.
+    int lastAward() const { return addPoint; }
+    // Whether the location notice may still show in this launch.
+    bool locationNoticeAllowed() const { return locationFlag; }
+    int locationRetries() const { return retry_.count(); }
+    // The next talk line (1-based; 0: no talk running).
+    int nextTalkLine() const { return talkIndex; }
+    bool pawButtonReady() const { return talkButtonReady == 1; }
+    const std::vector<TalkLinkUrl>& talkLinks() const { return _talkLinkUrl; }
 
   private:
+    // Sets state that only the content server's configuration sets otherwise.
+    friend class MyPageSceneTestPeer;
     template <typename T, typename... A>
     friend T* app::createLayer(A&&... args);
     MyPageScene() = default;
@@ -260,6 +247,47 @@ class MyPageScene : public engine::Layer,
     bool talkLoading_ = false;
     // Numbers the script requests, so only the latest one's reply can start a talk.
     int talkSerial_ = 0;
+
+    engine::Size visibleSize;
+    int isRecord = 0;
+    int animType = 1;
+    int animTypeSave = 1;
+    bool dayFlag = true;
+    int nowMinutes = 0;
+    int endMinutes = 0;
+    int diffMinutes = 0;
+    engine::Label* countLabel = nullptr;
+    int todayYear = 0, todayMonth = 0, todayDay = 0, now_hh = 0, now_mm = 0;
+    int yesterdayYear = 0, yesterdayMonth = 0, yesterdayDay = 0, yesterdayHour = 0,
+        yesterdayMinute = 0;
+    engine::WeakRef<engine::Label> dialogLabel1, dialogLabel2, dialogLabel3;
+    bool locationFlag = true;
+    bool isDialog = false;
+    app::MenuLayer* menuLayer = nullptr;
+    engine::WeakRef<engine::Menu> dialogMenu;
+    int clockoutHH = 0, clockoutMM = 0;
+    engine::WeakRef<engine::Label> clockoutTimeLabel, overtimeLabel;
+    int overtimeMinutes = 0;
+    // Failed location fixes of this scene.
+    LocationRetry retry_;
+    std::string tweetText;
+    // The clock-out tweet: one post until the host answers.
+    bridges::PostGate postGate_;
+    // The talk in progress: the index of the next line (0: none) and the script's lines.
+    int talkIndex = 0;
+    std::vector<TalkConfig> _tarlConfigs;
+    int pointBone = 0;
+    int addPoint = 0;
+    // Celebrations still running; the menu bar stays off until the last one ends.
+    int awardsRunning_ = 0;
+    // The configuration's talk links, filled only by this instance's own request.
+    std::vector<TalkLinkUrl> _talkLinkUrl;
+    // Where the walking dog stood when it was last touched.
+    float posX = 0, posY = 0;
+    // 1 while the paw button accepts a tap.
+    int talkButtonReady = 0;
+    // Today's rare draw, read when the scene is made.
+    RareDraw rare_ = RareDraw::today();
 };
 
 }  // namespace mypage

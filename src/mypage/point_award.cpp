@@ -24,20 +24,20 @@ void MyPageScene::getPointAnim() {
     engine::log("MyPageScene:%s", "getPointAnim");
     // The scene keeps the menu bar itself: a celebration may end while a dialog is still open,
     // and a dialog may close while a celebration runs; the bar comes back when neither is left.
-    ++awardsRunning;
+    ++awardsRunning_;
     menuLayer->setTouchFlag(false);
     engine::WeakRef<MyPageScene> self(this);
     app::playBoneAward(this, addPoint, {kAwardZ, kPointLabelTag, nullptr, [self] {
                                             MyPageScene* scene = self.get();
                                             if (!scene)
                                                 return;
-                                            --scene->awardsRunning;
+                                            --scene->awardsRunning_;
                                             scene->giveMenuBarBack();
                                         }});
 }
 
 void MyPageScene::giveMenuBarBack() {
-    menuLayer->setTouchFlag(!isDialog && awardsRunning == 0 && !talkBusy());
+    menuLayer->setTouchFlag(!isDialog && awardsRunning_ == 0 && !talkBusy());
 }
 
 void MyPageScene::getPointBoneTwitter() {

@@ -50,7 +50,7 @@ void RosterScene::viewDefault() {
         board->addChild(menu);
         pagerMenus_.push_back(menu);
     };
-    if (pastMonth_ - mPage > 0)
+    if (pastMonth - mPage > 0)
         addPager("button_pager_left.png", 0.2f, &RosterScene::buttonPagerLeftCallback);
     if (mPage > 0)
         addPager("button_pager_right.png", 0.8f, &RosterScene::buttonPagerRightCallback);

@@ -46,7 +46,7 @@ bool RosterScene::initWithParam(int page) {
     // Reloaded on every build so a changed package is picked up without a restart.
     _timeConfigs = loadTimeTable();
     _wageConfigs = loadWageTable();
-    pastMonth_ = engine::Store::shared().getInt(keys::kPastMonth, 0);
+    pastMonth = engine::Store::shared().getInt(keys::kPastMonth, 0);
     initView();
     return true;
 }

@@ -131,7 +131,7 @@ class RosterScene : public engine::Layer,
     void showComparison(ComparisonKind kind);
 
     int mPage = 0;
-    int pastMonth_ = 0;
+    int pastMonth = 0;
     int nowYY = 0;
     int nowMM = 0;
     int nowDD = 0;

@@ -27,7 +27,7 @@ void addCentredText(engine::Node* cell, const std::string& text) {
 
 void RosterScene::viewOvertime() {
     // Averages always look back from today, whichever page is shown.
-    statistics_ = collectStatistics(engine::Store::shared(), nowYY, nowMM, pastMonth_);
+    statistics_ = collectStatistics(engine::Store::shared(), nowYY, nowMM, pastMonth);
 
     const auto& director = engine::Director::shared();
     const engine::Size visible = director.visibleSize();

@@ -9,7 +9,8 @@ using mypage::MyPageScene;
 namespace {
 std::string countText(MyPageFixture& f) {
     auto* page = f.page();
-    return page && page->countLabel ? page->countLabel->string() : std::string("(no count)");
+    return page && page->countDisplay() ? page->countDisplay()->string()
+                                        : std::string("(no count)");
 }
 
 bool visible(MyPageFixture& f, std::vector<int> tags) {
@@ -75,9 +76,9 @@ TEST(MyPageAttendance, DayOffRecordsClosesAndLeavesOnlyTheEndTime) {
     EXPECT_EQ(f.lastHost("alarmSetting"), "alarmSetting 3 62 9 0 18 0 0");
 
     f.h.advance(1.0 + 0.6);
-    EXPECT_FALSE(page->isDialog);
-    EXPECT_TRUE(page->menuLayer->getTouchFlag());
-    EXPECT_EQ(page->isRecord, 3);
+    EXPECT_FALSE(page->dialogOpen());
+    EXPECT_TRUE(page->menuBar()->getTouchFlag());
+    EXPECT_EQ(page->recordState(), 3);
     EXPECT_EQ(f.h.findMenuItem("button_rest_off.png"), nullptr);
     EXPECT_EQ(f.h.findMenuItem("button_attend_off.png"), nullptr);
     EXPECT_EQ(f.h.findMenuItem("button_clockout_off.png"), nullptr);
@@ -98,7 +99,7 @@ TEST(MyPageAttendance, DayOffNoAndCloseWriteNothing) {
         auto* page = f.openMyPage();
         ASSERT_TRUE(f.tapAndSettle("button_rest_off.png"));
         ASSERT_TRUE(f.tapAndSettle(answer));
-        EXPECT_FALSE(page->isDialog) << answer;
+        EXPECT_FALSE(page->dialogOpen()) << answer;
         EXPECT_FALSE(f.store().has("Key_Recored_2026_2_5")) << answer;
         EXPECT_NE(f.h.findMenuItem("button_rest_off.png"), nullptr);
     }
@@ -128,7 +129,7 @@ TEST(MyPageAttendance, ClockInWritesTheRosterInForceAndStartsTheCount) {
     EXPECT_EQ(countText(f), "09:30");
     EXPECT_TRUE(visible(f, {MyPageScene::kHeaderTag, MyPageScene::kTimeLeftCaptionTag}));
     EXPECT_FALSE(visible(f, {MyPageScene::kHeaderTag, MyPageScene::kOvertimeCaptionTag}));
-    EXPECT_EQ(f.page()->countLabel->fntFile(), "number_yellow3.fnt");
+    EXPECT_EQ(f.page()->countDisplay()->fntFile(), "number_yellow3.fnt");
 }
 
 TEST(MyPageAttendance, CountRunsDownThenSwitchesToOvertimeAtTheEnd) {
@@ -144,9 +145,9 @@ TEST(MyPageAttendance, CountRunsDownThenSwitchesToOvertimeAtTheEnd) {
     EXPECT_EQ(countText(f), "00:01");
     f.h.advance(60.0);  // 18:00:02
     EXPECT_EQ(countText(f), "00:00");
-    EXPECT_EQ(page->countLabel->fntFile(), "number_yellow3.fnt");
+    EXPECT_EQ(page->countDisplay()->fntFile(), "number_yellow3.fnt");
     f.h.advance(60.0);  // 18:01:02: the time-left tick finds the end passed
-    EXPECT_EQ(page->countLabel->fntFile(), "number_red3.fnt");
+    EXPECT_EQ(page->countDisplay()->fntFile(), "number_red3.fnt");
     EXPECT_FALSE(visible(f, {MyPageScene::kHeaderTag, MyPageScene::kTimeLeftCaptionTag}));
     EXPECT_TRUE(visible(f, {MyPageScene::kHeaderTag, MyPageScene::kOvertimeCaptionTag}));
     f.h.advance(1.0);
@@ -175,8 +176,8 @@ TEST(MyPageAttendance, OpeningDuringOvertimeCountsTheOvertimeAtOnce) {
         f.setRoster(c.startHour, 0, c.endHour, c.endHour == 23 ? 30 : 0);
         f.store().setInt(c.record, 1);
         auto* page = f.openMyPage();
-        ASSERT_NE(page->countLabel, nullptr) << c.now;
-        EXPECT_EQ(page->countLabel->fntFile(), "number_red3.fnt") << c.now;
+        ASSERT_NE(page->countDisplay(), nullptr) << c.now;
+        EXPECT_EQ(page->countDisplay()->fntFile(), "number_red3.fnt") << c.now;
         f.h.advance(1.0);
         EXPECT_EQ(countText(f), c.count) << c.now;
     }
@@ -191,7 +192,7 @@ TEST(MyPageAttendance, NightCountRunsAcrossMidnight) {
     f.openMyPage();
     f.h.advance(1.0);
     EXPECT_EQ(countText(f), "07:00");
-    EXPECT_EQ(f.page()->countLabel->fntFile(), "number_yellow3.fnt");
+    EXPECT_EQ(f.page()->countDisplay()->fntFile(), "number_yellow3.fnt");
 }
 
 TEST(MyPageAttendance, UnsetRosterShowsTheSetupNoticeAndNoButtons) {
@@ -213,8 +214,8 @@ TEST(MyPageAttendance, UnsetRosterShowsTheSetupNoticeAndNoButtons) {
         EXPECT_TRUE(f.hasSprite("finger.png"));
         EXPECT_EQ(f.h.findMenuItem("button_attend_off.png"), nullptr);
         EXPECT_EQ(f.h.findMenuItem("button_rest_off.png"), nullptr);
-        EXPECT_FALSE(page->isDialog) << "the notice is no dialog";
-        EXPECT_TRUE(page->menuLayer->getTouchFlag());
+        EXPECT_FALSE(page->dialogOpen()) << "the notice is no dialog";
+        EXPECT_TRUE(page->menuBar()->getTouchFlag());
     }
 }
 

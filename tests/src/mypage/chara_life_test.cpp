@@ -108,7 +108,7 @@ TEST(MyPageCharaLife, TouchBarksReactsAndWalksOnFromTheSpot) {
     for (engine::Node* child : page->children())
         actors += dynamic_cast<actors::Chara*>(child) != nullptr;
     EXPECT_EQ(actors, 1u) << "the reaction actor is gone";
-    EXPECT_EQ(page->animType, 1);
+    EXPECT_EQ(page->programme(), 1);
 }
 
 TEST(MyPageCharaLife, SoundOffStillReactsSilently) {
@@ -164,14 +164,14 @@ TEST(MyPageCharaLife, OpeningInOvertimeHidesTheDogUntilTheFirstTickBringsTheScen
     EXPECT_EQ(f.anim(), 5);
     EXPECT_EQ(f.chara()->getCharaType(), actors::CharaType::Gyaru);
     EXPECT_TRUE(f.store().getBool("Key_Scene_02_02_05", false));
-    EXPECT_EQ(f.page()->animType, 5);
+    EXPECT_EQ(f.page()->programme(), 5);
 }
 
 TEST(MyPageCharaLife, OvertimeAcrossMidnightChoosesTheMiddleScene) {
     // End of work 23:30, now 00:10: forty minutes.
     Clocked f("2026-03-06 00:10", 23, 30);
     f.h.advance(1.0);
-    EXPECT_EQ(f.page()->countLabel->string(), "00:40");
+    EXPECT_EQ(f.page()->countDisplay()->string(), "00:40");
     EXPECT_EQ(f.anim(), 4);
 }
 
@@ -218,7 +218,7 @@ TEST(MyPageCharaLife, ARareDayTurnsNormalInAnotherLook) {
     EXPECT_EQ(f.store().getInt("Key_Rare_Flag_2026_2_5", -1), 2);
     EXPECT_EQ(f.store().getInt("Key_Rare_Chara_2026_2_5", -1), 0);
     EXPECT_EQ(f.store().getInt("Key_Rare_Weather_2026_2_5", -1), 999);
-    EXPECT_EQ(page->animType, 9);
+    EXPECT_EQ(page->programme(), 9);
 }
 
 TEST(MyPageCharaLife, ClockOutBringsBackTheWalkingDogInTheRoom) {
@@ -228,7 +228,7 @@ TEST(MyPageCharaLife, ClockOutBringsBackTheWalkingDogInTheRoom) {
     ASSERT_TRUE(f.tapAndSettle("button_clockout_off.png"));
     ASSERT_TRUE(f.tapAndSettle("button_yes_off.png"));
     EXPECT_EQ(f.anim(), 1);
-    EXPECT_EQ(f.page()->animTypeSave, 4);
+    EXPECT_EQ(f.page()->resultProgramme(), 4);
     EXPECT_EQ(f.page()->getChildByTag<actors::Weather>(MyPageScene::kBackdropTag)->getWeatherType(),
               actors::WeatherType::Room);
     EXPECT_NE(f.h.findLabel("本日の残業時間は 45分 です。\nポムタが待ちくたびれてしまいました。\n"
@@ -272,7 +272,7 @@ TEST(MyPageCharaLife, PawButtonComesBackWhenTheIntervalIsOver) {
     EXPECT_EQ(item->position().x, 320);
     EXPECT_EQ(item->position().y, 289);
     EXPECT_FLOAT_EQ(item->scale(), 0.8f);
-    EXPECT_EQ(page->talkButtonReady, 1);
+    EXPECT_TRUE(page->pawButtonReady());
 }
 
 TEST(MyPageCharaLife, BackFromTheBackgroundThePawButtonReckonsFromTheLastTalk) {
@@ -319,7 +319,7 @@ TEST(MyPageCharaLife, BackFromTheBackgroundLongAfterTheTalkShowsThePawButtonOnce
     for (engine::Node* child : page->children())
         menus += child->tag() == MyPageScene::kPawMenuTag ? 1 : 0;
     EXPECT_EQ(menus, 1);
-    EXPECT_EQ(page->talkButtonReady, 1);
+    EXPECT_TRUE(page->pawButtonReady());
 }
 
 TEST(MyPageCharaLife, PawButtonStaysHiddenWithoutTheContentServer) {

@@ -97,7 +97,7 @@ TEST(MyPageClockout, PointsComeFromTheStoreWhenConfigured) {
     f.store().setInt(keys::pointAddClockout(2), 55);
     ASSERT_TRUE(f.clockOut());
     EXPECT_EQ(f.points(), 55);
-    EXPECT_EQ(f.page->addPoint, 55);
+    EXPECT_EQ(f.page->lastAward(), 55);
 }
 
 // Stored totals and points are whatever the store holds (a restored backup, a hand-edited
@@ -133,12 +133,12 @@ TEST(MyPageClockout, CelebrationFollowsThePointsAndEndsWithTheAd) {
     f.h.advance(0.3 + 0.5 + 0.3 + 0.5 + 0.1);
     EXPECT_EQ(engine::AudioEngine::shared().stateOf("sound/b_114.mp3"),
               engine::AudioState::Playing);
-    EXPECT_FALSE(f.page->menuLayer->getTouchFlag());
+    EXPECT_FALSE(f.page->menuBar()->getTouchFlag());
     f.h.advance(3.2);
     EXPECT_EQ(ads::AdNetworks::shared().count(ads::AdKind::Spot), 1);
-    EXPECT_FALSE(f.page->menuLayer->getTouchFlag()) << "the result dialog is still open";
+    EXPECT_FALSE(f.page->menuBar()->getTouchFlag()) << "the result dialog is still open";
     ASSERT_TRUE(f.tapAndSettle("button_close_off.png"));
-    EXPECT_TRUE(f.page->menuLayer->getTouchFlag());
+    EXPECT_TRUE(f.page->menuBar()->getTouchFlag());
 }
 
 TEST(MyPageClockout, MonthOfAnAfterMidnightClockoutFollowsTheWorkDay) {
@@ -160,14 +160,14 @@ TEST(MyPageClockout, ResultMessageIconAndTheRebuiltPanel) {
         "です。\nポムタが待ちくたびれてしまいました。\n明日は早く帰りましょう。";
     EXPECT_NE(f.h.findLabel(message), nullptr);
     EXPECT_NE(f.h.findSprite("icon/twitter_icon_03_04.png"), nullptr);
-    EXPECT_EQ(f.page->animTypeSave, 4);
-    EXPECT_EQ(f.page->animType, 1);
-    EXPECT_EQ(f.page->tweetText, std::string(message) + " " +
-                                     app::Settings::shared().shortStoreLink() +
-                                     " #ポムタ #残業 #ぼくのポムタ");
-    EXPECT_EQ(f.page->isRecord, 2);
+    EXPECT_EQ(f.page->resultProgramme(), 4);
+    EXPECT_EQ(f.page->programme(), 1);
+    EXPECT_EQ(f.page->clockoutTweet(), std::string(message) + " " +
+                                           app::Settings::shared().shortStoreLink() +
+                                           " #ポムタ #残業 #ぼくのポムタ");
+    EXPECT_EQ(f.page->recordState(), 2);
     EXPECT_EQ(f.h.findMenuItem("button_clockout_off.png"), nullptr);
-    EXPECT_EQ(f.page->countLabel, nullptr) << "the count is gone with the old panel";
+    EXPECT_EQ(f.page->countDisplay(), nullptr) << "the count is gone with the old panel";
     EXPECT_FALSE(f.page->isScheduled("diffCountA"));
     EXPECT_FALSE(f.page->isScheduled("diffCountB"));
     EXPECT_EQ(f.lastHost("alarmSetting"), "alarmSetting 2 62 9 0 18 0 0");
@@ -179,35 +179,35 @@ TEST(MyPageClockout, ResultMessageIconAndTheRebuiltPanel) {
     ASSERT_TRUE(f.tapAndSettle("button_close_off.png"));
     EXPECT_EQ(f.page->getChildByTag(MyPageScene::kResultDialogTag), nullptr);
     EXPECT_EQ(f.page->getChildByTag(MyPageScene::kDialogTag), nullptr);
-    EXPECT_FALSE(f.page->isDialog);
-    EXPECT_FALSE(f.page->menuLayer->getTouchFlag()) << "the 10 points are still celebrated";
+    EXPECT_FALSE(f.page->dialogOpen());
+    EXPECT_FALSE(f.page->menuBar()->getTouchFlag()) << "the 10 points are still celebrated";
     f.h.advance(4.0);
-    EXPECT_TRUE(f.page->menuLayer->getTouchFlag());
+    EXPECT_TRUE(f.page->menuBar()->getTouchFlag());
 }
 
 TEST(MyPageClockout, WeatherOfTheBackdropWordsTheResult) {
     // The wardrobe's typhoon: the overtime tick has put the dog in the typhoon scene, which the
     // result words as the state it is.
     ClockedIn f("2026-03-05 19:00", 9, 18, "Key_Recored_2026_2_5", 0, 5);
-    EXPECT_EQ(f.page->animType, 7);
+    EXPECT_EQ(f.page->programme(), 7);
     ASSERT_TRUE(f.clockOut());
     EXPECT_NE(
         f.h.findLabel("本日の残業時間は 1時間0分 です。\nポムタが台風で飛ばされてそうでした。\n"
                       "明日は早く帰りましょう。"),
         nullptr);
-    EXPECT_EQ(f.page->animTypeSave, 7);
+    EXPECT_EQ(f.page->resultProgramme(), 7);
 }
 
 TEST(MyPageClockout, DogStillWalkingIsWordedByTheBackdrop) {
     // Clocked out before the first overtime tick: the result picks the state by the weather.
     ClockedIn f("2026-03-05 19:00", 9, 18, "Key_Recored_2026_2_5", 0, 5, false);
-    EXPECT_EQ(f.page->animType, 1);
+    EXPECT_EQ(f.page->programme(), 1);
     f.page->stopCounts();
     ASSERT_TRUE(f.clockOut());
     EXPECT_NE(f.h.findLabel("本日の残業時間は 1時間0分 です。\nポムタが台風で飛ばされてそうでした\n"
                             "明日は早く帰りましょう。"),
               nullptr);
-    EXPECT_EQ(f.page->animTypeSave, 7);
+    EXPECT_EQ(f.page->resultProgramme(), 7);
 }
 
 TEST(MyPageClockout, SecondTapWhileADialogIsOpenIsRefused) {
@@ -217,7 +217,7 @@ TEST(MyPageClockout, SecondTapWhileADialogIsOpenIsRefused) {
     f.page->buttonClockoutCallback(nullptr);
     EXPECT_TRUE(f.h.logged("ダイアログ二重表示"));
     ASSERT_TRUE(f.tapAndSettle("button_no_off.png"));
-    EXPECT_FALSE(f.page->isDialog);
+    EXPECT_FALSE(f.page->dialogOpen());
     EXPECT_EQ(f.store().getInt("Key_Recored_2026_2_5", 0), 1) << "no answers nothing";
     EXPECT_NE(f.h.findMenuItem("button_clockout_off.png"), nullptr);
 }
@@ -236,7 +236,7 @@ TEST(MyPageClockout, TweetFromTheResultEarnsAndCelebrates) {
     EXPECT_EQ(f.hostActivity().callCount("tweet2"), 1u);
     const host::Call* post = f.hostActivity().lastCall("tweet2");
     ASSERT_NE(post, nullptr);
-    EXPECT_EQ(std::get<std::string>(post->args.at(0)), f.page->tweetText);
+    EXPECT_EQ(std::get<std::string>(post->args.at(0)), f.page->clockoutTweet());
     // Thirty minutes of overtime: the count already shows the fine weather's scene.
     EXPECT_EQ(std::get<std::string>(post->args.at(1)), "icon/twitter_icon_01_04.png");
 
@@ -244,19 +244,19 @@ TEST(MyPageClockout, TweetFromTheResultEarnsAndCelebrates) {
     ASSERT_TRUE(f.hostActivity().answerPost(true));
     f.h.frame();
     EXPECT_TRUE(f.h.logged("MyPageScene:onSuccessTwitter"));
-    EXPECT_EQ(f.page->addPoint, 42);
+    EXPECT_EQ(f.page->lastAward(), 42);
     EXPECT_EQ(f.points(), 62) << "stored before the celebration";
     EXPECT_FALSE(f.hostActivity().answerPost(true)) << "no second post to pay";
     EXPECT_EQ(f.headerPoints(), "62");
     EXPECT_FALSE(f.store().hasPendingWrites());
     f.h.advance(0.6);
     EXPECT_EQ(f.page->getChildByTag(MyPageScene::kResultDialogTag), nullptr);
-    EXPECT_FALSE(f.page->isDialog);
-    EXPECT_FALSE(f.page->menuLayer->getTouchFlag()) << "off for the celebration";
+    EXPECT_FALSE(f.page->dialogOpen());
+    EXPECT_FALSE(f.page->menuBar()->getTouchFlag()) << "off for the celebration";
     const int spots = ads::AdNetworks::shared().count(ads::AdKind::Spot);
     f.h.advance(4.5);
     EXPECT_EQ(ads::AdNetworks::shared().count(ads::AdKind::Spot), spots + 1);
-    EXPECT_TRUE(f.page->menuLayer->getTouchFlag());
+    EXPECT_TRUE(f.page->menuBar()->getTouchFlag());
 }
 
 TEST(MyPageClockout, FailedTweetChangesNothingAndLeavingKeepsAnAward) {

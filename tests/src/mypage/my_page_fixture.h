@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ads/ad_networks.h"
 #include "app/settings.h"
@@ -18,6 +19,16 @@
 #include "host/channel.h"
 #include "host/host_activity.h"
 #include "mypage/my_page_scene.h"
+
+namespace mypage {
+// Sets what a test cannot reach through the scene's behaviour alone.
+class MyPageSceneTestPeer {
+  public:
+    static void setTalkLinks(MyPageScene& page, std::vector<TalkLinkUrl> links) {
+        page._talkLinkUrl = std::move(links);
+    }
+};
+}  // namespace mypage
 
 // A fresh engine at a local time, a recording host answering through the real bridges (location
 // requests left pending), and a content server and weather service that refuse at once (tests

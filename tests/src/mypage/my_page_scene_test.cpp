@@ -86,8 +86,8 @@ TEST(MyPageScene, OneDialogAtATimeWithTheMenuBarOff) {
     auto* page = f.openMyPage();
     page->showDialog(mypage::DialogMode::Message, "お知らせ");
     f.h.advance(1);
-    EXPECT_TRUE(page->isDialog);
-    EXPECT_FALSE(page->menuLayer->getTouchFlag());
+    EXPECT_TRUE(page->dialogOpen());
+    EXPECT_FALSE(page->menuBar()->getTouchFlag());
     ASSERT_NE(f.h.findLabel("お知らせ"), nullptr);
 
     // Everything else that would open a dialog is refused and logged.
@@ -103,8 +103,8 @@ TEST(MyPageScene, OneDialogAtATimeWithTheMenuBarOff) {
     EXPECT_EQ(f.h.mainLayer()->className(), "MyPageScene") << "the menu bar ignores taps";
 
     ASSERT_TRUE(f.tapAndSettle("button_close_off.png"));
-    EXPECT_FALSE(page->isDialog);
-    EXPECT_TRUE(page->menuLayer->getTouchFlag());
+    EXPECT_FALSE(page->dialogOpen());
+    EXPECT_TRUE(page->menuBar()->getTouchFlag());
     EXPECT_EQ(f.h.findLabel("お知らせ"), nullptr);
     EXPECT_EQ(page->getChildByTag(mypage::MyPageScene::kDialogTag), nullptr);
 }
@@ -116,7 +116,7 @@ TEST(MyPageScene, LocationNoticeCheckBoxSilencesLaterNoticesOfThisLaunch) {
     page->showDialog(mypage::DialogMode::LocationNotice, "位置情報をONにして下さい");
     f.h.advance(1);
     ASSERT_TRUE(f.tap("button_check_off.png"));
-    EXPECT_FALSE(page->locationFlag);
+    EXPECT_FALSE(page->locationNoticeAllowed());
     EXPECT_FALSE(f.store().getBool(keys::kInitLocationFlag, true));
     EXPECT_FALSE(f.store().hasPendingWrites());
     ASSERT_NE(f.h.findMenuItem("button_check_on.png"), nullptr);
@@ -124,7 +124,7 @@ TEST(MyPageScene, LocationNoticeCheckBoxSilencesLaterNoticesOfThisLaunch) {
 
     page->showDialog(mypage::DialogMode::LocationNotice, "もう一度");
     EXPECT_TRUE(f.h.logged("ダイアログ非表示"));
-    EXPECT_FALSE(page->isDialog);
+    EXPECT_FALSE(page->dialogOpen());
     page->showDialog(mypage::DialogMode::Message, "普通のお知らせ");
     f.h.advance(1);
     EXPECT_NE(f.h.findLabel("普通のお知らせ"), nullptr);

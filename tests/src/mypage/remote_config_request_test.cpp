@@ -38,15 +38,15 @@ TEST(MyPageRemoteConfig, LaunchStoresEveryFieldTruncatedAndTakesTheLinks) {
     EXPECT_EQ(f.store().getInt(keys::pointAddClockout(4), -1), 4);
     EXPECT_EQ(f.store().getInt(keys::kConfWankoRatio, -1), 40);
     EXPECT_FALSE(f.store().hasPendingWrites());
-    ASSERT_EQ(page->_talkLinkUrl.size(), 2u);
-    EXPECT_EQ(page->_talkLinkUrl[1].link_url_ios, "https://ios.example/b");
-    EXPECT_EQ(page->_talkLinkUrl[1].link_url_android, "https://android.example/b");
+    ASSERT_EQ(page->talkLinks().size(), 2u);
+    EXPECT_EQ(page->talkLinks()[1].link_url_ios, "https://ios.example/b");
+    EXPECT_EQ(page->talkLinks()[1].link_url_android, "https://android.example/b");
 
     // The next My Page of this launch asks nothing and starts without links.
     page = f.openMyPage();
     f.replies();
     EXPECT_EQ(f.served("/pomuta/config_android_v106.php"), 1u);
-    EXPECT_TRUE(page->_talkLinkUrl.empty());
+    EXPECT_TRUE(page->talkLinks().empty());
 }
 
 TEST(MyPageRemoteConfig, AReplyAfterMyPageWasLeftIsStoredAllTheSame) {
@@ -71,13 +71,13 @@ TEST(MyPageRemoteConfig, NoLinksEmptiesTheListAndStoresEveryNumber) {
     f.server.switches().rawPath(services::paths::kConfig, kTwoLinks);
     auto* page = f.openMyPage();
     f.replies();
-    ASSERT_EQ(page->_talkLinkUrl.size(), 2u);
+    ASSERT_EQ(page->talkLinks().size(), 2u);
 
     f.server.switches().okPath(services::paths::kConfig);
     f.server.switches().setConfigField("rare_ratio", 7);
     page->getConfig(0);
     f.replies();
-    EXPECT_TRUE(page->_talkLinkUrl.empty());
+    EXPECT_TRUE(page->talkLinks().empty());
     EXPECT_EQ(f.store().getInt(keys::kConfRareRatio, -1), 7);
     EXPECT_EQ(f.store().getInt(keys::kConfAdOnoff, -1), 0);
     EXPECT_EQ(f.store().getInt(keys::kConfWankoStatus, -1), 1);
@@ -95,7 +95,7 @@ TEST(MyPageRemoteConfig, AFailedOrMalformedReplyChangesNothing) {
     f.replies();
     EXPECT_TRUE(f.h.logged("HttpRequest failed (callbackHttpRequestConfig)"));
     EXPECT_EQ(f.store().getInt(keys::kConfRareRatio, -1), 12);
-    EXPECT_EQ(page->_talkLinkUrl.size(), 2u);
+    EXPECT_EQ(page->talkLinks().size(), 2u);
 
     for (const char* body :
          {"[1,2]", "not json", R"({"ad_onoff":0})", R"({"ad_onoff":"1","moreapps_onoff":1})"}) {
@@ -104,7 +104,7 @@ TEST(MyPageRemoteConfig, AFailedOrMalformedReplyChangesNothing) {
         f.replies();
         EXPECT_TRUE(f.h.logged("callbackHttpRequestConfig ignored the reply")) << body;
         EXPECT_EQ(f.store().getInt(keys::kConfAdOnoff, -1), 1) << body;
-        EXPECT_EQ(page->_talkLinkUrl.size(), 2u) << body;
+        EXPECT_EQ(page->talkLinks().size(), 2u) << body;
     }
     // Fewer links than announced: the numbers of the same reply are not written either.
     std::string short_links = kTwoLinks;

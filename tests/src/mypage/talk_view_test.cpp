@@ -58,9 +58,9 @@ TEST(MyPageTalkView, FourLinesAndTheEndTakeFiveTapsAndPayThePoints) {
     ASSERT_TRUE(f.tapPaw());
     EXPECT_EQ(f.served("GET /pomuta/talk/talk_max.php?chara_type=1&weather_type=0 200"), 1u);
     EXPECT_EQ(f.served("POST /pomuta/talk/talk_file_select.php 200"), 1u);
-    EXPECT_FALSE(page->menuLayer->getTouchFlag());
+    EXPECT_FALSE(page->menuBar()->getTouchFlag());
     ASSERT_NE(f.balloon(0), nullptr);
-    EXPECT_EQ(page->talkIndex, 1);
+    EXPECT_EQ(page->nextTalkLine(), 1);
     auto* first = dynamic_cast<engine::Scale9Sprite*>(f.balloon(0));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->textureFile(), "balloon_left.png");
@@ -91,7 +91,7 @@ TEST(MyPageTalkView, FourLinesAndTheEndTakeFiveTapsAndPayThePoints) {
     const double ended = engine::Clock::shared().now();
     f.hostActivity().clearCalls();
     ASSERT_TRUE(f.tap("button_nikukyu_off.png"));
-    EXPECT_EQ(page->talkIndex, 0);
+    EXPECT_EQ(page->nextTalkLine(), 0);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(f.balloon(i), nullptr) << i;
     EXPECT_EQ(page->getChildByTag(MyPageScene::kPawMenuTag), nullptr);
     EXPECT_NEAR(f.store().getDouble(keys::kRecordTime2, 0), ended, 0.1);
@@ -103,9 +103,9 @@ TEST(MyPageTalkView, FourLinesAndTheEndTakeFiveTapsAndPayThePoints) {
 
     f.h.advance(0.6);
     EXPECT_TRUE(f.h.logged("MyPageScene:getPointAnim"));
-    EXPECT_FALSE(page->menuLayer->getTouchFlag()) << "off until the award has played";
+    EXPECT_FALSE(page->menuBar()->getTouchFlag()) << "off until the award has played";
     f.h.advance(5.0);
-    EXPECT_TRUE(page->menuLayer->getTouchFlag());
+    EXPECT_TRUE(page->menuBar()->getTouchFlag());
 }
 
 TEST(MyPageTalkView, SecondTapWithinHalfASecondIsIgnored) {
@@ -116,7 +116,7 @@ TEST(MyPageTalkView, SecondTapWithinHalfASecondIsIgnored) {
     ASSERT_TRUE(f.tap("button_nikukyu_off.png"));
     ASSERT_TRUE(f.tap("button_nikukyu_off.png"));
     EXPECT_TRUE(f.h.logged("肉球ボタン　連打禁止"));
-    EXPECT_EQ(page->talkIndex, 2);
+    EXPECT_EQ(page->nextTalkLine(), 2);
 }
 
 TEST(MyPageTalkView, ScriptWithoutAnEndLineEndsAtTheTapAfterItsLast) {
@@ -125,9 +125,9 @@ TEST(MyPageTalkView, ScriptWithoutAnEndLineEndsAtTheTapAfterItsLast) {
     auto* page = f.open();
     ASSERT_TRUE(f.tapPaw());
     ASSERT_TRUE(f.tapPaw());
-    EXPECT_EQ(page->talkIndex, 2);
+    EXPECT_EQ(page->nextTalkLine(), 2);
     ASSERT_TRUE(f.tapPaw());
-    EXPECT_EQ(page->talkIndex, 0);
+    EXPECT_EQ(page->nextTalkLine(), 0);
     EXPECT_EQ(f.points(), 20);
 }
 
@@ -137,7 +137,7 @@ TEST(MyPageTalkView, AScriptThatEndsAtItsFirstLineEndsTheTalkAtOnceAndPays) {
         f.server.switches().setTalkDocument(doc);
         auto* page = f.open();
         ASSERT_TRUE(f.tapPaw());
-        EXPECT_EQ(page->talkIndex, 0) << doc;
+        EXPECT_EQ(page->nextTalkLine(), 0) << doc;
         EXPECT_EQ(f.balloon(0), nullptr) << doc;
         EXPECT_FALSE(f.h.logged("talkSelectRecovery")) << doc << ": no packaged talk instead";
         EXPECT_EQ(page->getChildByTag(MyPageScene::kPawMenuTag), nullptr) << doc;
@@ -146,7 +146,7 @@ TEST(MyPageTalkView, AScriptThatEndsAtItsFirstLineEndsTheTalkAtOnceAndPays) {
         EXPECT_TRUE(page->isScheduled("viewButtonNikukyu")) << doc;
         f.h.advance(5.0);
         EXPECT_TRUE(f.h.logged("MyPageScene:getPointAnim")) << doc;
-        EXPECT_TRUE(page->menuLayer->getTouchFlag()) << doc;
+        EXPECT_TRUE(page->menuBar()->getTouchFlag()) << doc;
     }
 }
 
@@ -235,7 +235,8 @@ TEST(MyPageTalkView, LinkButtonOpensItsEntryAndAlwaysCounts) {
     f.server.switches().setTalkDocument(
         R"({"talk":[[1,"公式サイトを見てね",1],[2,"もうひとつ",3],[9,"",0]]})");
     auto* page = f.open();
-    page->_talkLinkUrl = {{"https://ios.example/a", "https://android.example/a"}};
+    mypage::MyPageSceneTestPeer::setTalkLinks(
+        *page, {{"https://ios.example/a", "https://android.example/a"}});
     ASSERT_TRUE(f.tapPaw());
     auto* menu = page->getChildByTag(MyPageScene::kLinkTagBase);
     ASSERT_NE(menu, nullptr);
@@ -266,7 +267,7 @@ TEST(MyPageTalkView, PointsOutsideTheRangeAreTwenty) {
         ASSERT_TRUE(f.tapPaw());
         const int paid = configured < 0 || configured > 100 ? 20 : configured;
         EXPECT_EQ(f.points(), 7 + paid) << configured;
-        EXPECT_EQ(f.page()->addPoint, paid);
+        EXPECT_EQ(f.page()->lastAward(), paid);
     }
 }
 
@@ -280,7 +281,7 @@ TEST(MyPageTalkView, ALeftMyPageNeverSeesItsScript) {
     f.replies();
     f.h.advance(1.0);
     EXPECT_EQ(f.served("POST /pomuta/talk/talk_file_select.php 200"), 1u) << "the reply came";
-    EXPECT_EQ(next->talkIndex, 0);
+    EXPECT_EQ(next->nextTalkLine(), 0);
     EXPECT_EQ(f.h.findLabel("おはよう"), nullptr);
 }
 
@@ -291,12 +292,12 @@ TEST(MyPageTalkView, TapWhileTheScriptLoadsAsksAgainAndOnlyTheLatestReplySpeaks)
     auto* page = f.open();
     ASSERT_TRUE(f.tap("button_nikukyu_off.png"));
     f.h.advance(0.6);
-    ASSERT_EQ(page->talkIndex, 0) << "still loading";
+    ASSERT_EQ(page->nextTalkLine(), 0) << "still loading";
     ASSERT_TRUE(f.tap("button_nikukyu_off.png"));
     f.replies();
     EXPECT_EQ(f.served("POST /pomuta/talk/talk_file_select.php 200"), 2u);
     EXPECT_TRUE(f.h.logged("reply dropped"));
-    EXPECT_EQ(page->talkIndex, 1);
+    EXPECT_EQ(page->nextTalkLine(), 1);
     EXPECT_NE(f.balloon(0), nullptr);
     EXPECT_EQ(f.balloon(1), nullptr);
 }

@@ -15,7 +15,9 @@ struct Confirming : MyPageFixture {
         EXPECT_TRUE(tapAndSettle("button_clockout_off.png"));
     }
     bool changeTime() { return tap("button_timed_off.png"); }
-    bool answersEnabled() const { return page->dialogMenu && page->dialogMenu->isEnabled(); }
+    bool answersEnabled() const {
+        return page->dialogButtons() && page->dialogButtons()->isEnabled();
+    }
     mypage::MyPageScene* page = nullptr;
 };
 }  // namespace
@@ -54,7 +56,7 @@ TEST(MyPageTimeCorrection, TimesInsideTheShiftGiveNoOvertime) {
         ASSERT_TRUE(f.hostActivity().answerPicker(c.hour, 0));
         f.h.frame();
         EXPECT_NE(f.h.findLabel("本日は残業しませんでした。"), nullptr) << c.now;
-        EXPECT_EQ(f.page->overtimeMinutes, 0);
+        EXPECT_EQ(f.page->pendingOvertime(), 0);
     }
 }
 

@@ -139,7 +139,7 @@ TEST(MyPageWeatherView, RecentButUnusableCacheIsLoggedAndKeepsTheLayers) {
     EXPECT_TRUE(setup.h.logged("天気データ取得エラー"));
     EXPECT_EQ(setup.hostActivity().callCount("getLocation"), 1u) << "only the first visit asked";
     EXPECT_EQ(setup.layers(), 11);
-    EXPECT_FALSE(page->isDialog);
+    EXPECT_FALSE(page->dialogOpen());
 }
 
 TEST(MyPageWeatherView, LocationFailureRetriesElevenTimesThenShowsTheDialog) {
@@ -153,7 +153,7 @@ TEST(MyPageWeatherView, LocationFailureRetriesElevenTimesThenShowsTheDialog) {
         ASSERT_TRUE(host.cancelLocation()) << i;
         f.h.frame();
         if (i < 10) {
-            EXPECT_FALSE(f.page()->isDialog) << i;
+            EXPECT_FALSE(f.page()->dialogOpen()) << i;
         }
     }
     EXPECT_EQ(host.callCount("getLocation"), 12u);
@@ -173,12 +173,12 @@ TEST(MyPageWeatherView, SuccessStopsTheRetriesAndALaterEpisodeOnlyCountsOn) {
     f.answerLocation();
     f.h.advance(3.0);
     EXPECT_EQ(host.callCount("getLocation"), 2u);
-    EXPECT_EQ(f.page()->retry_.count(), 1);
+    EXPECT_EQ(f.page()->locationRetries(), 1);
 
     bridges::LocationManager::onCancel(0);
     f.h.advance(3.0);
     EXPECT_EQ(host.callCount("getLocation"), 2u) << "no new retries";
-    EXPECT_EQ(f.page()->retry_.count(), 2);
+    EXPECT_EQ(f.page()->locationRetries(), 2);
 }
 
 TEST(MyPageWeatherView, HostCodesOneAndTwoHaveTheirDialogs) {
@@ -196,7 +196,7 @@ TEST(MyPageWeatherView, HostCodesOneAndTwoHaveTheirDialogs) {
     bridges::LocationManager::onCancel(1);
     f.h.advance(1.0);
     EXPECT_TRUE(f.h.logged("ダイアログ非表示"));
-    EXPECT_FALSE(f.page()->isDialog);
+    EXPECT_FALSE(f.page()->dialogOpen());
 }
 
 TEST(MyPageWeatherView, UnusableFixIsAFailedOne) {
@@ -204,7 +204,7 @@ TEST(MyPageWeatherView, UnusableFixIsAFailedOne) {
     f.hostActivity().answerLocation("north", "139.7");
     f.h.frame();
     EXPECT_TRUE(f.h.logged("unusable location"));
-    EXPECT_EQ(f.page()->retry_.count(), 1);
+    EXPECT_EQ(f.page()->locationRetries(), 1);
     f.h.advance(1.0);
     EXPECT_EQ(f.hostActivity().callCount("getLocation"), 2u);
 }
@@ -227,7 +227,7 @@ TEST(MyPageWeatherView, MalformedReplyKeepsTheLayersWithoutADialog) {
         const size_t before = f.h.logLines().size();
         f.answerLocation();
         f.h.advance(1.0);
-        EXPECT_FALSE(f.page()->isDialog) << body;
+        EXPECT_FALSE(f.page()->dialogOpen()) << body;
         EXPECT_FALSE(f.store().has(keys::kRecordTime1)) << body;
         EXPECT_FALSE(f.store().has(keys::kWeatherId)) << body;
         EXPECT_EQ(f.layers(), 11) << body;
