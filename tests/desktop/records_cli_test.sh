@@ -4,20 +4,7 @@
 pomuta=$1
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "not ok: $*"
-    failures=$((failures + 1))
-}
-# check NAME EXPECTED-STATUS STATUS
-check() {
-    if [ "$3" -ne "$2" ]; then fail "$1: exit $3, expected $2"; else echo "ok: $1"; fi
-}
-# contains NAME FILE TEXT
-contains() {
-    if grep -qF -- "$3" "$2"; then echo "ok: $1"; else fail "$1: '$3' not in: $(cat "$2")"; fi
-}
+. "$(dirname "$0")/checks.sh"
 
 # A working day: clocked in at 08:50 on 09:00-18:00, clocked out at 18:45, with long stretches
 # of app time before and after the clock-out so that backups run beside it.

@@ -4,27 +4,7 @@
 pomuta=$1
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-# check NAME EXPECTED-STATUS STATUS
-check() {
-    if [ "$3" -ne "$2" ]; then
-        echo "not ok: $1: exit $3, expected $2"
-        failures=$((failures + 1))
-    else
-        echo "ok: $1"
-    fi
-}
-# contains NAME FILE TEXT
-contains() {
-    if grep -qF -- "$3" "$2"; then
-        echo "ok: $1"
-    else
-        echo "not ok: $1: '$3' not in:"
-        cat "$2"
-        failures=$((failures + 1))
-    fi
-}
+. "$(dirname "$0")/checks.sh"
 
 printf 'launch\nexpect-scene LoadingScene\n' >"$work/pass.txt"
 "$pomuta" --headless --data-dir "$work/d1" --script "$work/pass.txt" >"$work/out" 2>&1

@@ -8,24 +8,7 @@ disk=$work/disk
 mkdir -p "$disk"
 mount -t tmpfs -o size=1m tmpfs "$disk" || exit 1
 trap 'umount "$disk"' EXIT
-failures=0
-check() {
-    if [ "$3" -ne "$2" ]; then
-        echo "not ok: $1: exit $3, expected $2"
-        failures=$((failures + 1))
-    else
-        echo "ok: $1"
-    fi
-}
-contains() {
-    if grep -qF -- "$3" "$2"; then
-        echo "ok: $1"
-    else
-        echo "not ok: $1: '$3' not in:"
-        cat "$2"
-        failures=$((failures + 1))
-    fi
-}
+. "$(dirname "$0")/checks.sh"
 unchanged() {
     if cmp -s "$d/pomuta.sqlite3" "$work/before.sqlite3" && ls -A "$d" | cmp -s - "$work/before.ls"
     then

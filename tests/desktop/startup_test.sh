@@ -7,25 +7,8 @@ pomuta=$1
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
-failures=0
+. "$here/checks.sh"
 
-check() {
-    if [ "$3" -ne "$2" ]; then
-        echo "not ok: $1: exit $3, expected $2"
-        failures=$((failures + 1))
-    else
-        echo "ok: $1"
-    fi
-}
-contains() {
-    if grep -qF -- "$3" "$2"; then
-        echo "ok: $1"
-    else
-        echo "not ok: $1: '$3' not in:"
-        cat "$2"
-        failures=$((failures + 1))
-    fi
-}
 one_line() {
     lines=$(wc -l <"$2")
     if [ "$lines" -ne 1 ]; then
