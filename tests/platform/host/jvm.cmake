@@ -48,3 +48,8 @@ foreach(script ${JVM_SCENARIO_SCRIPTS} ${JVM_DEMO_SCRIPTS})
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/run_with_jvm.sh $<TARGET_FILE:pomuta> ${script})
   set_tests_properties(${test} PROPERTIES TIMEOUT 300 ENVIRONMENT "${POMUTA_JVM_TEST_ENV}")
 endforeach()
+
+# SIGTERM and SIGINT stay the app's with the VM running.
+add_test(NAME jvm.signals
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/jvm_signals_test.sh $<TARGET_FILE:pomuta>)
+set_tests_properties(jvm.signals PROPERTIES TIMEOUT 120 ENVIRONMENT "${POMUTA_JVM_TEST_ENV}")
