@@ -160,6 +160,18 @@ std::optional<uint64_t> partKey(float x, float y, float w, float h) {
     return (static_cast<uint64_t>(x) << 48) | (static_cast<uint64_t>(y) << 32) |
            (static_cast<uint64_t>(w) << 16) | static_cast<uint64_t>(h);
 }
+// Whether the pattern matrix `m` (user space to picture pixels) takes frame pixels onto picture
+// pixels one to one, shifted by whole pixels.
+bool wholePixelShift(cairo_t* cr, const cairo_matrix_t& m) {
+    cairo_matrix_t toPicture;
+    cairo_get_matrix(cr, &toPicture);
+    if (cairo_matrix_invert(&toPicture) != CAIRO_STATUS_SUCCESS)
+        return false;
+    cairo_matrix_multiply(&toPicture, &toPicture, &m);
+    auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    return toPicture.xx == 1 && toPicture.yy == 1 && toPicture.xy == 0 && toPicture.yx == 0 &&
+           whole(toPicture.x0) && whole(toPicture.y0);
+}
 }  // namespace
 
 Renderer::Picture::~Picture() {
@@ -176,6 +188,8 @@ Renderer& Renderer::shared() {
 Renderer::~Renderer() {
     if (measureSurface_)
         cairo_surface_destroy(measureSurface_);
+    if (turnedMask_)
+        cairo_surface_destroy(turnedMask_);
 }
 
 void Renderer::reset() {
@@ -477,6 +491,7 @@ void Renderer::visit(const Node& node, const Transform& parentWorld, bool damage
 
     const bool clips = node.clipsChildren();
     if (clips) {
+        ++clipDepth_;
         cairo_save(cr_);
         current_ = &node;
         currentWorld_ = world;
@@ -498,8 +513,10 @@ void Renderer::visit(const Node& node, const Transform& parentWorld, bool damage
         node.draw(*this);
     }
     for (; i < kids.size(); ++i) visit(*kids[i], world, damagedOnly);
-    if (clips)
+    if (clips) {
         cairo_restore(cr_);
+        --clipDepth_;
+    }
 }
 
 bool Renderer::enterNodeSpace(const Node& node) {
@@ -636,12 +653,30 @@ void Renderer::paint(const Picture& pic, Rect source, const Rect& dest, double a
         return;
     }
     // Only the part of the source that lies on the picture.
-    const float x0 = std::clamp(source.minX(), 0.0f, static_cast<float>(pic.width));
+    float x0 = std::clamp(source.minX(), 0.0f, static_cast<float>(pic.width));
     const float y0 = std::clamp(source.minY(), 0.0f, static_cast<float>(pic.height));
-    const float x1 = std::clamp(source.maxX(), 0.0f, static_cast<float>(pic.width));
+    float x1 = std::clamp(source.maxX(), 0.0f, static_cast<float>(pic.width));
     const float y1 = std::clamp(source.maxY(), 0.0f, static_cast<float>(pic.height));
     if (x1 <= x0 || y1 <= y0)
         return;
+    // pixman has fast paths for scaled pictures only where x grows to the right: a picture
+    // mirrored on the frame is drawn from its mirrored copy with a plain scale, which costs a
+    // third as much. The rounding of the bilinear weights is not the same on both paths, so a
+    // pixel may differ by one from the mirrored draw of the picture itself.
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr_, &ctm);
+    const bool mirror = ctm.xy == 0 && ctm.yx == 0 && ctm.xx < 0;
+    const Picture& drawn = mirror ? mirroredOf(pic) : pic;
+    if (&drawn != &pic) {
+        const float mx0 = static_cast<float>(pic.width) - x1;
+        x1 = static_cast<float>(pic.width) - x0;
+        x0 = mx0;
+    }
+    paintFrom(drawn, x0, y0, x1, y1, dest, alpha, &drawn != &pic);
+}
+
+void Renderer::paintFrom(const Picture& pic, float x0, float y0, float x1, float y1,
+                         const Rect& dest, double alpha, bool mirrored) {
     const bool whole = x0 == 0 && y0 == 0 && x1 == pic.width && y1 == pic.height;
     // A part of the picture is its own surface so that edge pixels are padded from the part,
     // never blended with their neighbours outside it.
@@ -661,23 +696,127 @@ void Renderer::paint(const Picture& pic, Rect source, const Rect& dest, double a
     const double sy = (y1 - y0) / dest.size.height;
     // Node space (y up) to picture pixels (y down from the top row).
     cairo_matrix_t m;
-    cairo_matrix_init(&m, sx, 0, 0, -sy, -dest.minX() * sx, dest.maxY() * sy);
+    if (mirrored) {
+        // The same sample positions from the other side.
+        cairo_matrix_init(&m, -sx, 0, 0, -sy, dest.maxX() * sx, dest.maxY() * sy);
+        // Between pixels, 511/65536 of a pixel brings the fast path's truncated weights closest
+        // to those of the mirrored draw; on whole pixels the copy is exact as it is.
+        if (!wholePixelShift(cr_, m))
+            m.x0 += 511.0 / 65536;
+    } else {
+        cairo_matrix_init(&m, sx, 0, 0, -sy, -dest.minX() * sx, dest.maxY() * sy);
+    }
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
 
     cairo_save(cr_);
     cairo_set_source(cr_, pattern);
-    cairo_rectangle(cr_, dest.minX(), dest.minY(), dest.size.width, dest.size.height);
-    if (alpha >= 1) {
+    if (alpha >= 1 && fillTurned(dest)) {
+        // Drawn through the coverage mask.
+    } else if (alpha >= 1) {
+        cairo_rectangle(cr_, dest.minX(), dest.minY(), dest.size.width, dest.size.height);
         cairo_fill(cr_);
     } else {
+        cairo_rectangle(cr_, dest.minX(), dest.minY(), dest.size.width, dest.size.height);
         cairo_clip(cr_);
         cairo_paint_with_alpha(cr_, alpha);
     }
     cairo_restore(cr_);
     cairo_pattern_destroy(pattern);
     cairo_surface_destroy(surface);
+}
+
+const Renderer::Picture& Renderer::mirroredOf(const Picture& pic) {
+    if (pic.mirrored)
+        return *pic.mirrored;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pic.width, pic.height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return pic;
+    }
+    cairo_surface_flush(pic.surface);
+    cairo_surface_flush(s);
+    const unsigned char* src = cairo_image_surface_get_data(pic.surface);
+    unsigned char* dst = cairo_image_surface_get_data(s);
+    const int srcStride = cairo_image_surface_get_stride(pic.surface);
+    const int dstStride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < pic.height; ++y) {
+        const auto* in =
+            reinterpret_cast<const uint32_t*>(src + static_cast<size_t>(y) * srcStride);
+        auto* out = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y) * dstStride);
+        std::reverse_copy(in, in + pic.width, out);
+    }
+    cairo_surface_mark_dirty(s);
+    pic.mirrored = std::make_unique<Picture>();
+    pic.mirrored->surface = s;
+    pic.mirrored->width = pic.width;
+    pic.mirrored->height = pic.height;
+    return *pic.mirrored;
+}
+
+bool Renderer::fillTurned(const Rect& dest) {
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr_, &ctm);
+    if ((ctm.xy == 0 && ctm.yx == 0) || clipDepth_ > 0 ||
+        cairo_get_antialias(cr_) != CAIRO_ANTIALIAS_DEFAULT ||
+        cairo_get_group_target(cr_) != cairo_get_target(cr_))
+        return false;
+    cairo_surface_t* target = cairo_get_target(cr_);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    const int width = cairo_image_surface_get_width(target);
+    const int height = cairo_image_surface_get_height(target);
+
+    // The rectangle's pixels, and what of the frame may be drawn, in frame pixels.
+    cairo_rectangle(cr_, dest.minX(), dest.minY(), dest.size.width, dest.size.height);
+    cairo_identity_matrix(cr_);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0, cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_fill_extents(cr_, &x0, &y0, &x1, &y1);
+    cairo_new_path(cr_);
+    cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+    cairo_set_matrix(cr_, &ctm);
+    x0 = std::floor(x0), y0 = std::floor(y0), x1 = std::ceil(x1), y1 = std::ceil(y1);
+    // Where the clip or the frame's edge cuts the rectangle, cairo samples the picture from
+    // elsewhere than the mask's composite would.
+    if (x1 <= x0 || y1 <= y0 || x0 < cx0 || y0 < cy0 || x1 > cx1 || y1 > cy1)
+        return false;
+
+    if (turnedMask_ && (cairo_image_surface_get_width(turnedMask_) != width ||
+                        cairo_image_surface_get_height(turnedMask_) != height)) {
+        cairo_surface_destroy(turnedMask_);
+        turnedMask_ = nullptr;
+    }
+    if (!turnedMask_) {
+        turnedMask_ = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+        if (cairo_surface_status(turnedMask_) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(turnedMask_);
+            turnedMask_ = nullptr;
+            return false;
+        }
+    }
+    // The mask covers the same frame pixels as the frame, so its coverage is the fill's own.
+    cairo_t* m = cairo_create(turnedMask_);
+    cairo_set_operator(m, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(m, x0, y0, x1 - x0, y1 - y0);
+    cairo_fill(m);
+    cairo_set_operator(m, CAIRO_OPERATOR_OVER);
+    cairo_set_matrix(m, &ctm);
+    cairo_rectangle(m, dest.minX(), dest.minY(), dest.size.width, dest.size.height);
+    cairo_set_source_rgba(m, 0, 0, 0, 1);
+    cairo_fill(m);
+    const bool masked = cairo_status(m) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(m);
+    if (!masked)
+        return false;
+
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_rectangle(cr_, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr_);
+    cairo_mask_surface(cr_, turnedMask_, 0, 0);
+    cairo_restore(cr_);
+    return true;
 }
 
 void Renderer::drawPlaceholder(const Rect& dest, double alpha) {

@@ -112,6 +112,8 @@ class Renderer : public Canvas {
         // Parts (nine-slice pieces, glyphs, animation frames) as their own surfaces, by their
         // integer rectangle.
         mutable std::unordered_map<uint64_t, cairo_surface_t*> parts;
+        // The picture mirrored left to right, made the first time it is drawn mirrored.
+        mutable std::unique_ptr<Picture> mirrored;
         Picture() = default;
         Picture(const Picture&) = delete;
         Picture& operator=(const Picture&) = delete;
@@ -145,6 +147,16 @@ class Renderer : public Canvas {
     const Picture* decoded(const std::string& name);
     const std::string& pathOf(const std::string& name);
     void paint(const Picture& picture, Rect source, const Rect& dest, double alpha);
+    // Draws the pixels x0..x1, y0..y1 of the picture into dest; mirrored, from the mirrored copy
+    // of the picture (dest's left edge then shows x1).
+    void paintFrom(const Picture& picture, float x0, float y0, float x1, float y1, const Rect& dest,
+                   double alpha, bool mirrored);
+    // The picture mirrored left to right; the picture itself where no memory is left for a copy.
+    const Picture& mirroredOf(const Picture& picture);
+    // An opaque turned picture (the source already set) drawn as one composite through its
+    // rectangle's coverage, which costs pixman far less than a fill's row-by-row spans and gives
+    // the same pixels; false, drawing nothing, where that cannot be told to hold.
+    bool fillTurned(const Rect& dest);
     // In measuring, widens the touched box by a rectangle of the current user space.
     void touch(double x, double y, double width, double height, double margin);
     void drawPlaceholder(const Rect& dest, double alpha);
@@ -173,6 +185,10 @@ class Renderer : public Canvas {
     // The window's frame and what it shows.
     Frame frame_;
     cairo_surface_t* measureSurface_ = nullptr;
+    // Coverage of a turned picture's rectangle, the size of the frame being drawn.
+    cairo_surface_t* turnedMask_ = nullptr;
+    // Inside how many clipping nodes the node being drawn is.
+    int clipDepth_ = 0;
     std::unordered_map<uint64_t, Record> records_;
     std::vector<PixelBox> damage_;
     uint64_t drawnRevision_ = 0;

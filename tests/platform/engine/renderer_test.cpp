@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/fonts.h"
@@ -16,6 +17,7 @@ namespace {
 
 using engine::Label;
 using engine::LayerColor;
+using engine::Node;
 using engine::Scale9Sprite;
 using engine::Size;
 using engine::Sprite;
@@ -95,6 +97,70 @@ TEST_F(RendererTest, PictureIsPlacedByPositionAnchorScaleMirroringAndRotation) {
         scene_->addChild(s);
         const auto frame = render();
         for (const auto& [point, colour] : c.samples) EXPECT_COLOUR(frame, point, colour);
+    }
+}
+
+// A mirrored picture is drawn from a mirrored copy, which pixman rounds a little differently
+// from a mirrored draw of the picture itself: it must match the mirror image drawn plainly to
+// within rounding, which a picture that changes with every column would show off by a pixel.
+TEST_F(RendererTest, MirroredPictureMatchesItsMirrorImageDrawnPlainly) {
+    // 40 x 40, every column its own colour, the top half bluer than the bottom.
+    auto ramp = [&](const std::string& name, bool mirrored) {
+        std::vector<Patch> columns;
+        for (int x = 0; x < 40; ++x) {
+            const int c = mirrored ? 39 - x : x;
+            const auto red = static_cast<uint8_t>(6 * c);
+            const auto green = static_cast<uint8_t>(240 - 6 * c);
+            columns.push_back({{static_cast<float>(x), 0, 1, 20}, {red, green, 220, 255}});
+            columns.push_back({{static_cast<float>(x), 20, 1, 20}, {red, green, 40, 255}});
+        }
+        return picture(name, 40, 40, columns);
+    };
+    const std::string plain = ramp("ramp.png", false);
+    const std::string mirror = ramp("ramp_mirrored.png", true);
+    struct Case {
+        const char* name;
+        bool nineSlice;
+        float scaleX, scaleY;
+        Vec2 position;
+    };
+    const std::vector<Case> cases = {
+        {"in place", false, 1, 1, {100, 200}},
+        {"enlarged off the pixel grid", false, 1.7f, 1.3f, {101.3f, 200.7f}},
+        {"shrunk", false, 0.55f, 0.8f, {150.4f, 300.2f}},
+        {"nine-slice", true, 1, 1, {100.5f, 200.25f}},
+        {"nine-slice enlarged", true, 1.4f, 1, {160, 320}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](const std::string& file, float scaleX) {
+            scene_->removeAllChildren();
+            Node* n = nullptr;
+            if (c.nineSlice) {
+                auto* s = Scale9Sprite::create(file, {10, 10, 20, 20});
+                s->setPreferredSize({90, 60});
+                n = s;
+            } else {
+                n = Sprite::create(file);
+            }
+            n->setAnchorPoint({0.5f, 0.5f});
+            n->setPosition(c.position);
+            n->setScale(scaleX, c.scaleY);
+            scene_->addChild(n);
+            return render();
+        };
+        const auto mirrored = draw(plain, -c.scaleX);
+        const auto reference = draw(mirror, c.scaleX);
+        int worst = 0, inked = 0;
+        for (int y = 0; y < reference.height(); ++y)
+            for (int x = 0; x < reference.width(); ++x) {
+                const Color4B a = mirrored.pixel(x, y), b = reference.pixel(x, y);
+                worst = std::max(
+                    {worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                inked += colourDistance(b, kBlack) > 0;
+            }
+        EXPECT_GT(inked, 200);
+        EXPECT_LE(worst, 2);
     }
 }
 
