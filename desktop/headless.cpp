@@ -33,9 +33,11 @@ class TemporaryDataDir {
   public:
     TemporaryDataDir() {
         std::error_code ec;
-        std::string pattern = (std::filesystem::temp_directory_path(ec) / "pomuta-run-XXXXXX");
+        // mkdtemp replaces the six trailing X's with a name of its own.
+        const std::string name = "pomuta-run-" + std::string(6, 'X');
+        std::string pattern = std::filesystem::temp_directory_path(ec) / name;
         if (ec)
-            pattern = "/tmp/pomuta-run-XXXXXX";
+            pattern = "/tmp/" + name;
         if (::mkdtemp(pattern.data()))
             path_ = pattern;
     }

@@ -68,7 +68,8 @@ std::string openSoundStore(Db& source, const fs::path& path) {
 // path, or nullopt with `error` set (nothing left behind).
 std::optional<fs::path> copyToTemporary(sqlite3* source, const fs::path& dir,
                                         const std::string& stem, std::string& error) {
-    std::string pattern = (dir / (stem + ".part-XXXXXX")).string();
+    // mkstemp replaces the six trailing X's with a name of its own.
+    std::string pattern = (dir / (stem + ".part-" + std::string(6, 'X'))).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         error = std::string("cannot write in ") + dir.string() + " (" + std::strerror(errno) + ")";

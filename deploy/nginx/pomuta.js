@@ -223,13 +223,27 @@ function config(r) {
     serveDocument(r, '.', 'config.json', 'configuration document');
 }
 
-function talkCount(r, request) {
+// The look and weather kind of a talk request, or null after answering 400 for the first that
+// is bad.
+function lookAndWeather(r, request) {
     const look = intField(request, 'chara_type', 1, 5);
-    if (look === null)
-        return badRequest(r, rangeText('chara_type', 1, 5));
+    if (look === null) {
+        badRequest(r, rangeText('chara_type', 1, 5));
+        return null;
+    }
     const weather = weatherKindField(request);
-    if (weather === null)
-        return badRequest(r, WEATHER_KIND_TEXT);
+    if (weather === null) {
+        badRequest(r, WEATHER_KIND_TEXT);
+        return null;
+    }
+    return {look: look, weather: weather};
+}
+
+function talkCount(r, request) {
+    const kind = lookAndWeather(r, request);
+    if (kind === null)
+        return;
+    const look = kind.look, weather = kind.weather;
     // The numbers of one look and weather run from 1; the first missing one ends them.
     const files = regularFiles(contentPath(r, talkFolder(look, weather)));
     let count = 0;
@@ -242,12 +256,10 @@ function talkCount(r, request) {
 }
 
 function talkSelect(r, request) {
-    const look = intField(request, 'chara_type', 1, 5);
-    if (look === null)
-        return badRequest(r, rangeText('chara_type', 1, 5));
-    const weather = weatherKindField(request);
-    if (weather === null)
-        return badRequest(r, WEATHER_KIND_TEXT);
+    const kind = lookAndWeather(r, request);
+    if (kind === null)
+        return;
+    const look = kind.look, weather = kind.weather;
     const number = intField(request, 'number', 1, MAX_DOCUMENT_NUMBER);
     if (number === null)
         return badRequest(r, rangeText('number', 1, MAX_DOCUMENT_NUMBER));
