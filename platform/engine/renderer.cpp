@@ -16,6 +16,7 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
+#include "engine/turned_blend.h"
 
 namespace engine {
 
@@ -810,12 +811,54 @@ bool Renderer::fillTurned(const Rect& dest) {
     if (!masked)
         return false;
 
+    // pixman's generic path fetches, combines and stores a pixel at a time: blending the whole
+    // picture here costs a fraction of it, with the same pixels. A part of a picture is left to
+    // cairo.
+    if (blendTurnedSource(ctm, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
+                          static_cast<int>(y1)))
+        return true;
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     cairo_rectangle(cr_, x0, y0, x1 - x0, y1 - y0);
     cairo_clip(cr_);
     cairo_mask_surface(cr_, turnedMask_, 0, 0);
     cairo_restore(cr_);
+    return true;
+}
+
+bool Renderer::blendTurnedSource(const cairo_matrix_t& ctm, int x0, int y0, int x1, int y1) {
+    cairo_pattern_t* pattern = cairo_get_source(cr_);
+    cairo_surface_t* picture = nullptr;
+    if (cairo_pattern_get_surface(pattern, &picture) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32 ||
+        cairo_pattern_get_extend(pattern) != CAIRO_EXTEND_PAD ||
+        cairo_pattern_get_filter(pattern) != CAIRO_FILTER_BILINEAR)
+        return false;
+    cairo_surface_t* frame = cairo_get_target(cr_);
+    if (cairo_image_surface_get_format(frame) != CAIRO_FORMAT_RGB24)
+        return false;
+    // The pattern is fixed to the user space it was set in: device to user, then to picture.
+    cairo_matrix_t toUser = ctm, toPicture;
+    if (cairo_matrix_invert(&toUser) != CAIRO_STATUS_SUCCESS)
+        return false;
+    cairo_matrix_t patternMatrix;
+    cairo_pattern_get_matrix(pattern, &patternMatrix);
+    cairo_matrix_multiply(&toPicture, &toUser, &patternMatrix);
+    const auto sampling = cairoSampling(toPicture, x0, y0, x1 - x0, y1 - y0);
+    if (!sampling)
+        return false;
+    cairo_surface_flush(picture);
+    cairo_surface_flush(frame);
+    cairo_surface_flush(turnedMask_);
+    const TurnedSource source{
+        cairo_image_surface_get_data(picture), cairo_image_surface_get_width(picture),
+        cairo_image_surface_get_height(picture), cairo_image_surface_get_stride(picture)};
+    const TurnedTarget target{
+        cairo_image_surface_get_data(frame), cairo_image_surface_get_stride(frame),
+        cairo_image_surface_get_data(turnedMask_), cairo_image_surface_get_stride(turnedMask_)};
+    blendTurned(source, *sampling, target, x0, y0, x1, y1);
+    cairo_surface_mark_dirty_rectangle(frame, x0, y0, x1 - x0, y1 - y0);
     return true;
 }
 

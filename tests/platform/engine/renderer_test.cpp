@@ -164,6 +164,89 @@ TEST_F(RendererTest, MirroredPictureMatchesItsMirrorImageDrawnPlainly) {
     }
 }
 
+// Turned pictures are blended by the renderer itself rather than through cairo; the pixels must
+// be exactly those of cairo's own fill of the turned rectangle with the picture, over a
+// background it blends with (soft edges, half-transparent parts, a ramp that shows any shift of
+// the sampling).
+TEST_F(RendererTest, TurnedPictureMatchesCairosOwnFillExactly) {
+    // Opaque or clear pixels only, so that both decoders premultiply them alike; the clear
+    // columns on the left make the blend half-transparent between them.
+    std::vector<Patch> patches;
+    for (int x = 8; x < 48; x += 2)
+        patches.push_back(
+            {{static_cast<float>(x), 0, 2, 36},
+             {static_cast<uint8_t>(5 * x), static_cast<uint8_t>(250 - 5 * x), 90, 255}});
+    patches.push_back({{10, 12, 20, 10}, {20, 40, 240, 255}});
+    const std::string file = picture("turned.png", 48, 36, patches);
+    struct Case {
+        const char* name;
+        float rotation, scaleX, scaleY;
+        Vec2 position;
+    };
+    const std::vector<Case> cases = {
+        {"a little", 7, 1, 1, {200, 300}},
+        {"a third, off the grid", 30, 1, 1, {101.3f, 450.7f}},
+        {"enlarged", 55, 2.3f, 1.7f, {320, 640}},
+        {"shrunk", -120, 0.6f, 0.45f, {480.2f, 900.9f}},
+        {"mirrored", 200, -1.4f, 1.1f, {250.5f, 700.25f}},
+        {"far from the origin", 333, 3, 3, {560, 1100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene_->removeAllChildren();
+        scene_->addChild(engine::LayerColor::create({30, 120, 200, 255}));
+        auto* s = Sprite::create(file);
+        s->setPosition(c.position);
+        s->setRotation(c.rotation);
+        s->setScale(c.scaleX, c.scaleY);
+        scene_->addChild(s);
+        const engine::Frame frame = render();
+
+        cairo_surface_t* target =
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, frame.width(), frame.height());
+        cairo_surface_t* pic = cairo_image_surface_create_from_png((dir_ / file).c_str());
+        cairo_t* cr = cairo_create(target);
+        cairo_set_source_rgb(cr, 30 / 255.0, 120 / 255.0, 200 / 255.0);
+        cairo_paint(cr);
+        const double scale = engine::Director::shared().contentScale();
+        const engine::Transform t = s->nodeToWorldTransform();
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, scale * t.a, -scale * t.b, scale * t.c, -scale * t.d, scale * t.tx,
+                          frame.height() - scale * t.ty);
+        cairo_set_matrix(cr, &m);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(pic);
+        cairo_matrix_t toPicture;
+        cairo_matrix_init(&toPicture, 1, 0, 0, -1, 0, 36);
+        cairo_pattern_set_matrix(pattern, &toPicture);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+        cairo_set_source(cr, pattern);
+        cairo_rectangle(cr, 0, 0, 48, 36);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(target);
+
+        const unsigned char* ref = cairo_image_surface_get_data(target);
+        const int stride = cairo_image_surface_get_stride(target);
+        int differing = 0, inked = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const uint32_t p =
+                    reinterpret_cast<const uint32_t*>(ref + static_cast<size_t>(y) * stride)[x];
+                const Color4B want{static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                                   static_cast<uint8_t>(p), 255};
+                const Color4B got = frame.pixel(x, y);
+                differing += colourDistance(got, want) != 0;
+                inked += colourDistance(want, {30, 120, 200, 255}) != 0;
+            }
+        EXPECT_GT(inked, 100);
+        EXPECT_EQ(differing, 0);
+        cairo_pattern_destroy(pattern);
+        cairo_surface_destroy(pic);
+        cairo_surface_destroy(target);
+    }
+}
+
 TEST_F(RendererTest, OpacityIsPerNodeAndHiddenSubtreesAreSkipped) {
     const std::string red = picture("red.png", 40, 40, {{{0, 0, 40, 40}, kRed}});
     const std::string blue = picture("blue.png", 40, 40, {{{0, 0, 40, 40}, kBlue}});
