@@ -777,9 +777,13 @@ bool Renderer::fillTurned(const Rect& dest) {
     cairo_new_path(cr_);
     cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
     cairo_set_matrix(cr_, &ctm);
-    x0 = std::floor(x0), y0 = std::floor(y0), x1 = std::ceil(x1), y1 = std::ceil(y1);
-    // Where the clip or the frame's edge cuts the rectangle, cairo samples the picture from
-    // elsewhere than the mask's composite would.
+    // cairo draws the rectangle's pixels on the frame, and fits the picture's sampling to the
+    // middle of those.
+    x0 = std::max(std::floor(x0), 0.0), y0 = std::max(std::floor(y0), 0.0);
+    x1 = std::min(std::ceil(x1), static_cast<double>(width));
+    y1 = std::min(std::ceil(y1), static_cast<double>(height));
+    // Where the clip cuts them, it samples the picture from elsewhere than the mask's composite
+    // would.
     if (x1 <= x0 || y1 <= y0 || x0 < cx0 || y0 < cy0 || x1 > cx1 || y1 > cy1)
         return false;
 
@@ -826,6 +830,24 @@ bool Renderer::fillTurned(const Rect& dest) {
     return true;
 }
 
+bool Renderer::insideClip(int x0, int y0, int x1, int y1) {
+    // The damaged boxes are merged until none overlap, and a turned picture lies in one of them
+    // or in none; this only makes sure of it, since the blend itself does not clip.
+    cairo_matrix_t saved;
+    cairo_get_matrix(cr_, &saved);
+    cairo_identity_matrix(cr_);
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr_);
+    cairo_set_matrix(cr_, &saved);
+    bool inside = false;
+    if (list->status == CAIRO_STATUS_SUCCESS)
+        for (int i = 0; i < list->num_rectangles && !inside; ++i) {
+            const cairo_rectangle_t& r = list->rectangles[i];
+            inside = r.x <= x0 && r.y <= y0 && r.x + r.width >= x1 && r.y + r.height >= y1;
+        }
+    cairo_rectangle_list_destroy(list);
+    return inside;
+}
+
 bool Renderer::blendTurnedSource(const cairo_matrix_t& ctm, int x0, int y0, int x1, int y1) {
     cairo_pattern_t* pattern = cairo_get_source(cr_);
     cairo_surface_t* picture = nullptr;
@@ -836,7 +858,7 @@ bool Renderer::blendTurnedSource(const cairo_matrix_t& ctm, int x0, int y0, int 
         cairo_pattern_get_filter(pattern) != CAIRO_FILTER_BILINEAR)
         return false;
     cairo_surface_t* frame = cairo_get_target(cr_);
-    if (cairo_image_surface_get_format(frame) != CAIRO_FORMAT_RGB24)
+    if (cairo_image_surface_get_format(frame) != CAIRO_FORMAT_RGB24 || !insideClip(x0, y0, x1, y1))
         return false;
     // The pattern is fixed to the user space it was set in: device to user, then to picture.
     cairo_matrix_t toUser = ctm, toPicture;

@@ -161,6 +161,8 @@ class Renderer : public Canvas {
     // Blends the source set on cairo (a whole decoded picture) through the coverage in the frame
     // box x0..x1, y0..y1 the way cairo would, without it; false where it cannot.
     bool blendTurnedSource(const cairo_matrix_t& ctm, int x0, int y0, int x1, int y1);
+    // Whether the frame box x0..x1, y0..y1 lies wholly inside the current clip.
+    bool insideClip(int x0, int y0, int x1, int y1);
     // In measuring, widens the touched box by a rectangle of the current user space.
     void touch(double x, double y, double width, double height, double margin);
     void drawPlaceholder(const Rect& dest, double alpha);

@@ -190,6 +190,9 @@ TEST_F(RendererTest, TurnedPictureMatchesCairosOwnFillExactly) {
         {"shrunk", -120, 0.6f, 0.45f, {480.2f, 900.9f}},
         {"mirrored", 200, -1.4f, 1.1f, {250.5f, 700.25f}},
         {"far from the origin", 333, 3, 3, {560, 1100}},
+        {"cut by the left edge", 40, 2, 2, {10, 600}},
+        {"cut by the bottom", 15, 3, 3, {320, 20}},
+        {"over the top right corner", 70, 2.5f, 2, {630, 1270}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
