@@ -184,11 +184,12 @@ TEST_F(DesktopSession, SigtermEndsTheRunCleanlyAndKeepsUnflushedWrites) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         ::kill(::getpid(), SIGTERM);
     });
-    const auto result = run("launch\nadvance 2h\nexpect-scene MyPageScene\n");
+    // Far longer than the half second before the signal, however fast the build ticks.
+    const auto result = run("launch\nadvance 1000h\nexpect-scene MyPageScene\n");
     signaller.join();
     EXPECT_TRUE(desktop::Termination::requested());
     EXPECT_EQ(result.code, 0) << result.out;
-    EXPECT_LT(engine::Clock::shared().now() - start, 2 * 3600.0) << "the run went on";
+    EXPECT_LT(engine::Clock::shared().now() - start, 1000 * 3600.0) << "the run went on";
     engine::Store::shared().setInt("Key_Unflushed", 5);
     session_.reset();
     desktop::Termination::clear();
