@@ -779,9 +779,10 @@ bool Renderer::fillTurned(const Rect& dest) {
     cairo_set_matrix(cr_, &ctm);
     // cairo draws the rectangle's pixels on the frame, and fits the picture's sampling to the
     // middle of those.
-    x0 = std::max(std::floor(x0), 0.0), y0 = std::max(std::floor(y0), 0.0);
-    x1 = std::min(std::ceil(x1), static_cast<double>(width));
-    y1 = std::min(std::ceil(y1), static_cast<double>(height));
+    x0 = std::floor(x0), y0 = std::floor(y0), x1 = std::ceil(x1), y1 = std::ceil(y1);
+    const bool cutByFrame = x0 < 0 || y0 < 0 || x1 > width || y1 > height;
+    x0 = std::max(x0, 0.0), y0 = std::max(y0, 0.0);
+    x1 = std::min(x1, static_cast<double>(width)), y1 = std::min(y1, static_cast<double>(height));
     // Where the clip cuts them, it samples the picture from elsewhere than the mask's composite
     // would.
     if (x1 <= x0 || y1 <= y0 || x0 < cx0 || y0 < cy0 || x1 > cx1 || y1 > cy1)
@@ -821,6 +822,9 @@ bool Renderer::fillTurned(const Rect& dest) {
     if (blendTurnedSource(ctm, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
                           static_cast<int>(y1)))
         return true;
+    // Only the blend is held to cairo's fill where the frame's edge cuts the picture.
+    if (cutByFrame)
+        return false;
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     cairo_rectangle(cr_, x0, y0, x1 - x0, y1 - y0);

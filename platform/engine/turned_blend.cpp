@@ -14,7 +14,9 @@
 
 // The arithmetic below must round exactly as cairo's and pixman's own builds do: no fused
 // multiply-adds in the double-precision part.
-#if defined(__FMA__) && !defined(__clang__)
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#elif defined(__GNUC__)
 #pragma GCC optimize("fp-contract=off")
 #endif
 
