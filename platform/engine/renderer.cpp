@@ -713,7 +713,7 @@ void Renderer::paintFrom(const Picture& pic, float x0, float y0, float x1, float
 
     cairo_save(cr_);
     cairo_set_source(cr_, pattern);
-    if (alpha >= 1 && fillTurned(dest)) {
+    if (fillTurned(dest, alpha)) {
         // Drawn through the coverage mask.
     } else if (alpha >= 1) {
         cairo_rectangle(cr_, dest.minX(), dest.minY(), dest.size.width, dest.size.height);
@@ -756,7 +756,7 @@ const Renderer::Picture& Renderer::mirroredOf(const Picture& pic) {
     return *pic.mirrored;
 }
 
-bool Renderer::fillTurned(const Rect& dest) {
+bool Renderer::fillTurned(const Rect& dest, double alpha) {
     cairo_matrix_t ctm;
     cairo_get_matrix(cr_, &ctm);
     if ((ctm.xy == 0 && ctm.yx == 0) || clipDepth_ > 0 ||
@@ -820,10 +820,11 @@ bool Renderer::fillTurned(const Rect& dest) {
     // picture here costs a fraction of it, with the same pixels. A part of a picture is left to
     // cairo.
     if (blendTurnedSource(ctm, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
-                          static_cast<int>(y1)))
+                          static_cast<int>(y1), alpha))
         return true;
-    // Only the blend is held to cairo's fill where the frame's edge cuts the picture.
-    if (cutByFrame)
+    // Only the blend is held to cairo's drawing where the frame's edge cuts the picture or the
+    // picture is faded.
+    if (cutByFrame || alpha < 1)
         return false;
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
@@ -852,7 +853,8 @@ bool Renderer::insideClip(int x0, int y0, int x1, int y1) {
     return inside;
 }
 
-bool Renderer::blendTurnedSource(const cairo_matrix_t& ctm, int x0, int y0, int x1, int y1) {
+bool Renderer::blendTurnedSource(const cairo_matrix_t& ctm, int x0, int y0, int x1, int y1,
+                                 double alpha) {
     cairo_pattern_t* pattern = cairo_get_source(cr_);
     cairo_surface_t* picture = nullptr;
     if (cairo_pattern_get_surface(pattern, &picture) != CAIRO_STATUS_SUCCESS ||
@@ -880,9 +882,13 @@ bool Renderer::blendTurnedSource(const cairo_matrix_t& ctm, int x0, int y0, int 
     const TurnedSource source{
         cairo_image_surface_get_data(picture), cairo_image_surface_get_width(picture),
         cairo_image_surface_get_height(picture), cairo_image_surface_get_stride(picture)};
+    // A faded picture is a paint at an alpha, which cairo carries as a 16-bit colour channel
+    // and applies to the coverage as its top eight bits.
+    const auto alpha16 = static_cast<uint16_t>(std::clamp(alpha, 0.0, 1.0) * 65535.0 + 0.5);
     const TurnedTarget target{
         cairo_image_surface_get_data(frame), cairo_image_surface_get_stride(frame),
-        cairo_image_surface_get_data(turnedMask_), cairo_image_surface_get_stride(turnedMask_)};
+        cairo_image_surface_get_data(turnedMask_), cairo_image_surface_get_stride(turnedMask_),
+        static_cast<uint8_t>(alpha16 >> 8)};
     blendTurned(source, *sampling, target, x0, y0, x1, y1);
     cairo_surface_mark_dirty_rectangle(frame, x0, y0, x1 - x0, y1 - y0);
     return true;

@@ -154,13 +154,13 @@ class Renderer : public Canvas {
                    double alpha, bool mirrored);
     // The picture mirrored left to right; the picture itself where no memory is left for a copy.
     const Picture& mirroredOf(const Picture& picture);
-    // An opaque turned picture (the source already set) drawn through its rectangle's coverage
-    // in one composite, which costs far less than a fill's row-by-row spans and gives the same
-    // pixels; false, drawing nothing, where that cannot be told to hold.
-    bool fillTurned(const Rect& dest);
+    // A turned picture (the source already set) drawn at `alpha` through its rectangle's
+    // coverage in one composite, which costs far less than a fill's row-by-row spans and gives
+    // the same pixels; false, drawing nothing, where that cannot be told to hold.
+    bool fillTurned(const Rect& dest, double alpha);
     // Blends the source set on cairo (a whole decoded picture) through the coverage in the frame
     // box x0..x1, y0..y1 the way cairo would, without it; false where it cannot.
-    bool blendTurnedSource(const cairo_matrix_t& ctm, int x0, int y0, int x1, int y1);
+    bool blendTurnedSource(const cairo_matrix_t& ctm, int x0, int y0, int x1, int y1, double alpha);
     // Whether the frame box x0..x1, y0..y1 lies wholly inside the current clip.
     bool insideClip(int x0, int y0, int x1, int y1);
     // In measuring, widens the touched box by a rectangle of the current user space.

@@ -123,6 +123,12 @@ inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int
     return static_cast<uint32_t>(r >> 16);
 }
 
+// The coverage at an opacity, rounded as cairo's span renderer rounds it.
+inline uint32_t fade(uint32_t coverage, uint32_t opacity) {
+    const uint32_t t = coverage * opacity + 0x7f;
+    return ((t >> 8) + t) >> 8;
+}
+
 // One frame pixel: the picture sampled at fx, fy (picture pixels, 16.16, pixel centres at
 // halves), through coverage m, over the frame pixel `out`.
 inline void blendPixel(const TurnedSource& source, uint32_t m, uint32_t& out, pixman_fixed_t fx,
@@ -184,8 +190,8 @@ POMUTA_AVX2 __m256i horizontal(__m256i leftRight, __m256i weights) {
 // Eight pixels at a time, with the same integer arithmetic as blendPixel. Returns where it
 // stopped; fx and fy are moved on to there.
 __attribute__((target("avx2"))) int blendRunAvx2(const TurnedSource& source,
-                                                 const unsigned char* coverage, uint32_t* out,
-                                                 int x, int end, pixman_fixed_t& fx,
+                                                 const unsigned char* coverage, uint8_t opacity,
+                                                 uint32_t* out, int x, int end, pixman_fixed_t& fx,
                                                  pixman_fixed_t& fy, pixman_fixed_t ux,
                                                  pixman_fixed_t uy) {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -206,7 +212,12 @@ __attribute__((target("avx2"))) int blendRunAvx2(const TurnedSource& source,
         const __m128i cover8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + x));
         if (_mm_testz_si128(cover8, cover8))
             continue;
-        const __m256i m = _mm256_cvtepu8_epi32(cover8);
+        __m256i m = _mm256_cvtepu8_epi32(cover8);
+        if (opacity != 255) {
+            const __m256i t = _mm256_add_epi32(_mm256_mullo_epi32(m, _mm256_set1_epi32(opacity)),
+                                               _mm256_set1_epi32(0x7f));
+            m = _mm256_srli_epi32(_mm256_add_epi32(_mm256_srli_epi32(t, 8), t), 8);
+        }
         const __m256i sx = _mm256_sub_epi32(_mm256_add_epi32(_mm256_set1_epi32(fx), stepX), half);
         const __m256i sy = _mm256_sub_epi32(_mm256_add_epi32(_mm256_set1_epi32(fy), stepY), half);
         const __m256i dx = _mm256_and_si256(_mm256_srli_epi32(sx, 9), weightMask);
@@ -334,9 +345,10 @@ void blendTurned(const TurnedSource& source, const PictureSampling& sampling,
         int x = lo;
 #ifdef POMUTA_HAS_AVX2_PATH
         if (avx2)
-            x = blendRunAvx2(source, coverage, out, lo, hi, fx, fy, ux, uy);
+            x = blendRunAvx2(source, coverage, target.opacity, out, lo, hi, fx, fy, ux, uy);
 #endif
-        for (; x < hi; ++x, fx += ux, fy += uy) blendPixel(source, coverage[x], out[x], fx, fy);
+        for (; x < hi; ++x, fx += ux, fy += uy)
+            blendPixel(source, fade(coverage[x], target.opacity), out[x], fx, fy);
     }
 }
 

@@ -41,6 +41,7 @@ struct TurnedTarget {
     int stride = 0;
     const unsigned char* coverage = nullptr;  // A8, frame pixel for frame pixel
     int coverageStride = 0;
+    uint8_t opacity = 255;  // applied to the coverage
 };
 
 // Composites the picture over the target's pixels in the box x0..x1, y0..y1 wherever the

@@ -165,7 +165,8 @@ TEST_F(RendererTest, MirroredPictureMatchesItsMirrorImageDrawnPlainly) {
 }
 
 // Turned pictures are blended by the renderer itself rather than through cairo; the pixels must
-// be exactly those of cairo's own fill of the turned rectangle with the picture, over a
+// be exactly those of cairo's own fill of the turned rectangle with the picture (a faded one:
+// cairo's paint at the opacity, clipped to the rectangle), over a
 // background it blends with (soft edges, half-transparent parts, a ramp that shows any shift of
 // the sampling).
 TEST_F(RendererTest, TurnedPictureMatchesCairosOwnFillExactly) {
@@ -182,6 +183,7 @@ TEST_F(RendererTest, TurnedPictureMatchesCairosOwnFillExactly) {
         const char* name;
         float rotation, scaleX, scaleY;
         Vec2 position;
+        uint8_t opacity = 255;
     };
     const std::vector<Case> cases = {
         {"a little", 7, 1, 1, {200, 300}},
@@ -193,6 +195,8 @@ TEST_F(RendererTest, TurnedPictureMatchesCairosOwnFillExactly) {
         {"cut by the left edge", 40, 2, 2, {10, 600}},
         {"cut by the bottom", 15, 3, 3, {320, 20}},
         {"over the top right corner", 70, 2.5f, 2, {630, 1270}},
+        {"faded", 25, 2, 2, {300, 500}, 160},
+        {"nearly gone, cut by the right edge", 290, 1.5f, 2.5f, {620, 800}, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,6 +206,7 @@ TEST_F(RendererTest, TurnedPictureMatchesCairosOwnFillExactly) {
         s->setPosition(c.position);
         s->setRotation(c.rotation);
         s->setScale(c.scaleX, c.scaleY);
+        s->setOpacity(c.opacity);
         scene_->addChild(s);
         const engine::Frame frame = render();
 
@@ -225,7 +230,12 @@ TEST_F(RendererTest, TurnedPictureMatchesCairosOwnFillExactly) {
         cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
         cairo_set_source(cr, pattern);
         cairo_rectangle(cr, 0, 0, 48, 36);
-        cairo_fill(cr);
+        if (c.opacity == 255) {
+            cairo_fill(cr);
+        } else {
+            cairo_clip(cr);
+            cairo_paint_with_alpha(cr, c.opacity / 255.0);
+        }
         cairo_destroy(cr);
         cairo_surface_flush(target);
 
