@@ -1,5 +1,7 @@
 #include "engine/files.h"
 
+#include "engine/data_file.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,22 +81,8 @@ void Files::setWritablePath(const std::string& dir) {
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& content) {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << content;
-        if (!out.flush())
-            return false;
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    std::string error;
+    return writeFileAtomically(path, content, error);
 }
 
 }  // namespace engine

@@ -36,7 +36,8 @@ class Files {
     std::string writable_;
 };
 
-// Writes a whole file atomically enough for our needs (temporary file, then rename).
+// Writes a whole file atomically (a private temporary file, synced, then renamed); the form with
+// the reason is in engine/data_file.h.
 bool writeFileAtomically(const std::string& path, const std::string& content);
 
 }  // namespace engine
