@@ -70,6 +70,18 @@ kill -INT "$first"
 wait_for "$first" 30
 check "SIGINT ends a headless run" 0 $?
 
+# coreutils' `timeout` sends SIGTERM to the process and to its group: two at once are one
+# request, ended in order with 0 and the store kept.
+"$pomuta" --headless --data-dir "$d" --script "$work/long.txt" >"$work/third.out" 2>&1 &
+first=$!
+wait_ready "$work/third.out"
+kill -TERM "$first"
+kill -TERM "$first"
+wait_for "$first" 30
+check "two SIGTERMs at once end a headless run" 0 $?
+"$pomuta" --headless --data-dir "$d" --script "$work/kept.txt" >"$work/out" 2>&1
+check "the store after two SIGTERMs" 0 $?
+
 # A full disk and a read-only directory, on a small file system of our own (needs a mount
 # namespace; skipped without one).
 if unshare -m sh -c 'mount -t tmpfs -o size=1m tmpfs "$1"' sh "$work" 2>/dev/null; then

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The JVM host leaves SIGTERM and SIGINT to the app (-Xrs): either ends a headless run with the
-# Java host cleanly, with status 0 and what it stored on disk. Usage: jvm_signals_test.sh POMUTA
+# Java host cleanly, with status 0 and what it stored on disk; so does SIGTERM twice at once, as
+# coreutils' `timeout` sends it. Usage: jvm_signals_test.sh POMUTA
 pomuta=$1
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
@@ -8,8 +9,9 @@ trap 'rm -rf "$work"' EXIT
 
 printf 'launch\nset Key_Point_Bone int 70\ndump store\nadvance 100h\n' >"$work/long.txt"
 printf 'launch\nexpect-store Key_Point_Bone int 70\n' >"$work/kept.txt"
-for signal in TERM INT; do
-    d=$work/$signal
+for case in TERM INT TERM+TERM; do
+    signal=${case%%+*}
+    d=$work/$case
     "$pomuta" --headless --host jvm --data-dir "$d" --script "$work/long.txt" >"$work/out" \
         2>"$work/err" &
     app=$!
@@ -24,13 +26,14 @@ for signal in TERM INT; do
         sleep 0.05
     done
     kill -"$signal" "$app"
+    [ "$case" != "$signal" ] && kill -"$signal" "$app"
     (sleep 30 && kill -9 "$app") >/dev/null 2>&1 &
     dog=$!
     wait "$app"
-    check "SIG$signal ends a run with the Java host" 0 $?
+    check "SIG$case ends a run with the Java host" 0 $?
     kill "$dog" 2>/dev/null
     "$pomuta" --headless --data-dir "$d" --script "$work/kept.txt" >"$work/kept.out" 2>&1
-    check "the store after SIG$signal" 0 $?
+    check "the store after SIG$case" 0 $?
 done
 
 [ "$failures" -eq 0 ]
