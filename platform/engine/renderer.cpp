@@ -413,9 +413,10 @@ void Renderer::settleDamage() {
         for (const auto& [serial, record] : records_) {
             if (!record.turned || record.bounds.empty())
                 continue;
-            const bool cut = std::any_of(damage_.begin(), damage_.end(), [&](const PixelBox& d) {
-                return d.intersects(record.bounds) && !(unite(d, record.bounds) == d);
-            });
+            const bool cut = std::any_of(
+                damage_.begin(), damage_.end(), [bounds = record.bounds](const PixelBox& d) {
+                    return d.intersects(bounds) && !(unite(d, bounds) == d);
+                });
             if (cut) {
                 damage_.push_back(record.bounds);
                 grown = true;
