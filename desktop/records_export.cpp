@@ -21,8 +21,9 @@ constexpr const char* kLineEnd = "\r\n";
 constexpr std::string_view kRecordPrefix = "Key_Recored_";
 
 // A decimal as the store's keys write it with %d: no sign, no leading zero, nothing else.
+// from_chars takes a minus, so "-0" would name the same day as "0".
 std::optional<int> keyNumber(std::string_view s) {
-    if (s.empty() || (s.size() > 1 && s[0] == '0'))
+    if (s.empty() || s[0] < '0' || s[0] > '9' || (s.size() > 1 && s[0] == '0'))
         return std::nullopt;
     int v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);

@@ -53,6 +53,7 @@ class RecordsExport : public ::testing::Test {
         store.setString(keys::clockout(2026, 2, 13), "19:00");
         store.setInt(keys::overtime(2026, 2, 13), 60);
         store.setInt("Key_Recored_2026_02_14", keys::kRecordDayOff);
+        store.setInt("Key_Recored_2026_-0_1", keys::kRecordClockedIn);  // not a second 2026-01-01
         store.setInt(keys::overtimeMonth(2026, 2), 555);
         store.setInt(keys::kOvertimeTotal, 999);
         store.flush();
