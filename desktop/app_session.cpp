@@ -331,6 +331,8 @@ std::optional<AppSession::Refusal> AppSession::restart() {
     // Scenes go before the store is closed: their destructors may still write it.
     resetLaunchState();
     delegate_.reset();
+    if (auto refused = checkDataFiles())
+        return refused;
     if (auto refused = openStore())
         return refused;
     if (auto refused = checkSettings())

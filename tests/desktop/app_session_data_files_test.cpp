@@ -145,8 +145,16 @@ TEST_F(DesktopDataFiles, AnythingButARegularFileOfTheAppsRefusesTheStart) {
     session_.reset();
     fs::remove(path("outbox"));
 
-    // With the intruders gone the same directory starts.
-    EXPECT_FALSE(prepare());
+    // With the intruders gone the same directory starts; a restart, as a new process, checks
+    // again.
+    ASSERT_FALSE(prepare());
+    session_->launch();
+    ASSERT_EQ(::mkfifo(path("alarm.json").c_str(), 0600), 0);
+    const auto again = session_->restart();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->line, "cannot start on the data directory " + dataDir_ + ": " +
+                               path("alarm.json") + " is a FIFO, not a regular file");
+    EXPECT_FALSE(session_->launched());
 }
 
 // A data directory the app makes is 0700 and every file it writes there 0600, even under umask
