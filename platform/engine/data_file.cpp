@@ -12,9 +12,12 @@
 namespace engine {
 namespace {
 
-std::string kindOf(mode_t mode) {
+// A regular file with a second name is another file's content under our name: appending to it or
+// tightening its mode would reach that other file.
+std::string kindOf(const struct stat& st) {
+    const mode_t mode = st.st_mode;
     if (S_ISREG(mode))
-        return "a regular file";
+        return st.st_nlink > 1 ? "a hard link" : "a regular file";
     if (S_ISLNK(mode))
         return "a symbolic link";
     if (S_ISFIFO(mode))
@@ -27,6 +30,8 @@ std::string kindOf(mode_t mode) {
 }
 
 std::string notRegular(const std::string& path, const std::string& kind) {
+    if (kind == "a hard link")
+        return path + " is a hard link, not a file of its own";
     return path + " is " + kind + ", not a regular file";
 }
 
@@ -57,7 +62,7 @@ std::string dataFileKind(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
         return {};
-    return kindOf(st.st_mode);
+    return kindOf(st);
 }
 
 bool checkDataFile(const std::string& path, std::string& error) {
@@ -90,9 +95,9 @@ int openDataFile(const std::string& path, int flags, std::string& error) {
         errno = err;
         return -1;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (const std::string kind = kindOf(st); kind != "a regular file") {
         ::close(fd);
-        error = notRegular(path, kindOf(st.st_mode));
+        error = notRegular(path, kind);
         errno = EINVAL;
         return -1;
     }
