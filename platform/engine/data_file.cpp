@@ -12,12 +12,13 @@
 namespace engine {
 namespace {
 
-// A regular file with a second name is another file's content under our name: appending to it or
-// tightening its mode would reach that other file.
+// A second name of a regular file (a hard link) is a regular file: backups that link unchanged
+// files (cp -al, rsnapshot) give every file of the folder one, and only their owner can make
+// them where the kernel protects hard links.
 std::string kindOf(const struct stat& st) {
     const mode_t mode = st.st_mode;
     if (S_ISREG(mode))
-        return st.st_nlink > 1 ? "a hard link" : "a regular file";
+        return "a regular file";
     if (S_ISLNK(mode))
         return "a symbolic link";
     if (S_ISFIFO(mode))
@@ -30,8 +31,6 @@ std::string kindOf(const struct stat& st) {
 }
 
 std::string notRegular(const std::string& path, const std::string& kind) {
-    if (kind == "a hard link")
-        return path + " is a hard link, not a file of its own";
     return path + " is " + kind + ", not a regular file";
 }
 

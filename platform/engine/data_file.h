@@ -15,8 +15,7 @@ namespace engine {
 // descriptor, never by path.
 
 // What stands at `path` without following a link: "a symbolic link", "a FIFO", "a device",
-// "a folder", "a socket", "a hard link" (a regular file with another name too), "a regular
-// file", or empty when nothing does.
+// "a folder", "a socket", "a regular file", or empty when nothing does.
 std::string dataFileKind(const std::string& path);
 
 // True when nothing stands at `path` or a regular file does; otherwise false with the one-line

@@ -99,9 +99,6 @@ TEST_F(DesktopDataFiles, AnythingButARegularFileOfTheAppsRefusesTheStart) {
         {"settings.json", "a link to a file outside",
          [&](const std::string& at) { ASSERT_EQ(::symlink(outside.c_str(), at.c_str()), 0); },
          "a symbolic link"},
-        {"settings.json", "a second name of a file outside",
-         [&](const std::string& at) { ASSERT_EQ(::link(outside.c_str(), at.c_str()), 0); },
-         "a hard link"},
         {"cookies.txt", "a link to a file outside",
          [&](const std::string& at) { ASSERT_EQ(::symlink(outside.c_str(), at.c_str()), 0); },
          "a symbolic link"},
@@ -119,9 +116,7 @@ TEST_F(DesktopDataFiles, AnythingButARegularFileOfTheAppsRefusesTheStart) {
         const auto before = listing(dataDir_);
         const auto refused = prepare();
         ASSERT_TRUE(refused);
-        const std::string reason = c.kind == std::string("a hard link")
-                                       ? at + " is a hard link, not a file of its own"
-                                       : at + " is " + c.kind + ", not a regular file";
+        const std::string reason = at + " is " + c.kind + ", not a regular file";
         EXPECT_EQ(refused->line, "cannot start on the data directory " + dataDir_ + ": " + reason);
         EXPECT_EQ(refused->line.find('\n'), std::string::npos);
         EXPECT_EQ(refused->line.find("TOPSECRET"), std::string::npos);

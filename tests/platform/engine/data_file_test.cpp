@@ -82,24 +82,16 @@ TEST_F(DataFileTest, WhatIsNotARegularFileIsRefusedAndLeftAsItWas) {
     EXPECT_EQ(entries, 4);
 }
 
-// A second name of a file elsewhere is that file: appending to it or making it private would
-// reach the other file, so it is refused as a link is, and the other file keeps its mode.
-TEST_F(DataFileTest, AHardLinkIsRefusedAsALinkIs) {
+// A backup that links unchanged files (cp -al, rsnapshot) gives each file of the folder a second
+// name; the app goes on reading and writing its own files then.
+TEST_F(DataFileTest, AFileWithASecondNameIsStillTheAppsOwn) {
     const std::string path = dir.path() + "/analytics.log";
-    ASSERT_EQ(::link(target.c_str(), path.c_str()), 0);
-    const std::string refusal = path + " is a hard link, not a file of its own";
+    std::ofstream(path) << "a\n";
+    ASSERT_EQ(::link(path.c_str(), (dir.path() + "/backup.log").c_str()), 0);
     std::string error;
-    EXPECT_EQ(engine::dataFileKind(path), "a hard link");
-    EXPECT_FALSE(engine::checkDataFile(path, error));
-    EXPECT_EQ(error, refusal);
-    error.clear();
-    EXPECT_FALSE(engine::appendDataFile(path, "line\n", error));
-    EXPECT_EQ(error, refusal);
-    error.clear();
-    EXPECT_FALSE(engine::readDataFile(path, 1024, error));
-    EXPECT_EQ(error, refusal);
-    EXPECT_EQ(slurp(target), "the user's own file\n");
-    EXPECT_EQ(modeOf(target), 0644u);
+    EXPECT_EQ(engine::dataFileKind(path), "a regular file");
+    EXPECT_TRUE(engine::appendDataFile(path, "b\n", error)) << error;
+    EXPECT_EQ(engine::readDataFile(path, 1024, error).value_or("?"), "a\nb\n");
 }
 
 TEST_F(DataFileTest, ReadsUpToTheCapAndTellsAMissingFileFromAnError) {
