@@ -94,7 +94,7 @@ bool normalizedPath(std::string_view raw, std::string& out) {
         }
         segments.push_back(segment);
     }
-    out = "/";
+    out.assign(1, '/');
     for (size_t i = 0; i < segments.size(); ++i) {
         if (i > 0)
             out += '/';
@@ -387,27 +387,29 @@ HttpConnection::Step HttpConnection::parseHead(size_t headEnd) {
     expectContinue_ = expectContinue_ && http11;
     continueSent_ = false;
     headDone_ = true;
-    bodyStart_ = headEnd;
+    bodyStart_ = chunkAt_ = headEnd;
+    inTrailer_ = false;
+    trailerBytes_ = 0;
+    body_.clear();
     return {};
 }
 
 HttpConnection::Step HttpConnection::readBody() {
     size_t end = 0;
-    std::string body;
     bool complete = false;
     if (!chunked_) {
         if (in_.size() - bodyStart_ >= contentLength_) {
-            body = in_.substr(bodyStart_, contentLength_);
+            body_ = in_.substr(bodyStart_, contentLength_);
             end = bodyStart_ + contentLength_;
             complete = true;
         }
     } else {
-        // The chunks are read again from the start whenever more arrive: a body is small.
-        size_t at = bodyStart_;
-        while (true) {
-            if (at - bodyStart_ > limits_.body + kChunkOverhead)
+        // Each chunk is taken once it is all here, so a body that comes a byte at a time is not
+        // read over and over.
+        while (!inTrailer_) {
+            if (chunkAt_ - bodyStart_ > limits_.body + kChunkOverhead)
                 return refuse(413, "request body too large");
-            const Line sizeLine = lineAt(in_, at);
+            const Line sizeLine = lineAt(in_, chunkAt_);
             if (sizeLine.text.size() > kMaxChunkLine)
                 return refuse(400, "bad request");
             if (sizeLine.next == std::string::npos)
@@ -426,49 +428,43 @@ HttpConnection::Step HttpConnection::readBody() {
                 std::any_of(text.begin(), text.end(),
                             [](char c) { return c != '\t' && isControl(c); }))
                 return refuse(400, "bad request");
-            at = sizeLine.next;
             if (size == 0) {
-                // The trailer fields, up to an empty line; none of them means anything here.
-                size_t trailer = 0;
-                bool ended = false;
-                while (true) {
-                    const Line field = lineAt(in_, at);
-                    trailer += field.text.size();
-                    if (field.text.size() > limits_.headerLine || trailer > limits_.headers)
-                        return refuse(400, "bad request: header too large");
-                    if (field.next == std::string::npos)
-                        break;
-                    if (field.text.find('\r') != std::string_view::npos)
-                        return refuse(400, "bad request");
-                    at = field.next;
-                    if (field.text.empty()) {
-                        ended = true;
-                        break;
-                    }
-                }
-                if (ended) {
-                    end = at;
-                    complete = true;
-                }
+                inTrailer_ = true;
+                chunkAt_ = sizeLine.next;
                 break;
             }
-            if (body.size() + size > limits_.body)
+            if (body_.size() + size > limits_.body)
                 return refuse(413, "request body too large");
-            if (in_.size() < at + size + 1)
+            const size_t after = sizeLine.next + size;
+            if (in_.size() <= after || (in_[after] == '\r' && in_.size() <= after + 1))
                 break;
-            const size_t after = at + size;
-            if (in_[after] == '\r') {
-                if (in_.size() < after + 2)
-                    break;
-                if (in_[after + 1] != '\n')
-                    return refuse(400, "bad request");
-                body.append(in_, at, size);
-                at = after + 2;
+            size_t next = 0;
+            if (in_[after] == '\r' && in_[after + 1] == '\n') {
+                next = after + 2;
             } else if (in_[after] == '\n') {
-                body.append(in_, at, size);
-                at = after + 1;
+                next = after + 1;
             } else {
                 return refuse(400, "bad request");
+            }
+            body_.append(in_, sizeLine.next, size);
+            chunkAt_ = next;
+        }
+        // The trailer fields, up to an empty line; none of them means anything here.
+        while (inTrailer_) {
+            const Line field = lineAt(in_, chunkAt_);
+            if (field.text.size() > limits_.headerLine ||
+                trailerBytes_ + field.text.size() > limits_.headers)
+                return refuse(400, "bad request: header too large");
+            if (field.next == std::string::npos)
+                break;
+            if (field.text.find('\r') != std::string_view::npos)
+                return refuse(400, "bad request");
+            trailerBytes_ += field.text.size();
+            chunkAt_ = field.next;
+            if (field.text.empty()) {
+                end = chunkAt_;
+                complete = true;
+                break;
             }
         }
     }
@@ -486,8 +482,9 @@ HttpConnection::Step HttpConnection::readBody() {
     Step step;
     step.kind = Step::Kind::Request;
     step.request = std::move(current_);
-    step.request.body = std::move(body);
+    step.request.body = std::move(body_);
     current_ = {};
+    body_.clear();
     return step;
 }
 

@@ -77,6 +77,10 @@ class HttpConnection {
     size_t bodyStart_ = 0;
     size_t contentLength_ = 0;
     bool chunked_ = false;
+    size_t chunkAt_ = 0;  // where the next chunk, or the trailer, starts
+    bool inTrailer_ = false;
+    size_t trailerBytes_ = 0;
+    std::string body_;  // what has come of the body
     bool expectContinue_ = false;
     bool continueSent_ = false;
     HttpRequest current_;
