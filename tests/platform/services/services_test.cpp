@@ -517,7 +517,19 @@ TEST_F(ServicesTest, PipelinedRequestsAreAnsweredInOrderEachComplete) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.replies.size());
-        const std::string bytes = services::testing::exchangeRaw(server_->port(), c.bytes, 500);
+        // Read until every reply is in, however long the pauses between them on a loaded machine.
+        const auto allIn = [&](const std::string& bytes) {
+            size_t at = 0;
+            for (const Expected& reply : c.replies) {
+                size_t used = 0;
+                if (!services::testing::parseReply(bytes.substr(at), reply.head, &used).ok)
+                    return false;
+                at += used;
+            }
+            return true;
+        };
+        const std::string bytes =
+            services::testing::exchangeRaw(server_->port(), c.bytes, 3000, 5000, allIn);
         size_t at = 0;
         for (size_t i = 0; i < c.replies.size(); ++i) {
             SCOPED_TRACE(i);
