@@ -550,10 +550,10 @@ TEST_F(ServicesTest, PipelinedRequestsAreAnsweredInOrderEachComplete) {
     }
 }
 
-// A plain socket that sends a request a byte at a time.
-class TricklingClient {
+// A plain socket, for a request sent a byte at a time or a connection kept open.
+class RawConnection {
   public:
-    explicit TricklingClient(int port) {
+    explicit RawConnection(int port) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -562,41 +562,80 @@ class TricklingClient {
         connected_ =
             fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
-    ~TricklingClient() {
+    ~RawConnection() {
         if (fd_ >= 0)
             ::close(fd_);
     }
-    TricklingClient(const TricklingClient&) = delete;
-    TricklingClient& operator=(const TricklingClient&) = delete;
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
 
     bool connected() const { return connected_; }
     bool send(const std::string& bytes) {
         return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
                static_cast<ssize_t>(bytes.size());
     }
-    // The status of the reply that comes within `timeoutMs`, or -1.
+    // The status of the next whole reply that comes within `timeoutMs`, or -1.
     long replyStatus(int timeoutMs) {
-        std::string text;
-        char buffer[4096];
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (text.find("\r\n\r\n") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline) {
-            pollfd wait{fd_, POLLIN, 0};
-            if (::poll(&wait, 1, 100) <= 0)
-                continue;
-            const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (got <= 0)
+        while (std::chrono::steady_clock::now() < deadline) {
+            size_t used = 0;
+            const auto reply = services::testing::parseReply(pending_, false, &used);
+            if (reply.ok) {
+                pending_.erase(0, used);
+                return reply.status;
+            }
+            if (!receive(100))
                 break;
-            text.append(buffer, static_cast<size_t>(got));
         }
-        return text.rfind("HTTP/1.1 ", 0) == 0 ? std::atol(text.c_str() + 9) : -1;
+        return -1;
+    }
+    // True once the server closes the connection within `timeoutMs`.
+    bool closedWithin(int timeoutMs) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!receive(100) && closed_)
+                return true;
+        }
+        return false;
     }
 
   private:
+    // False when nothing came within `waitMs` or the connection is closed.
+    bool receive(int waitMs) {
+        pollfd wait{fd_, POLLIN, 0};
+        if (closed_ || ::poll(&wait, 1, waitMs) <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            closed_ = true;
+            return false;
+        }
+        pending_.append(buffer, static_cast<size_t>(got));
+        return true;
+    }
+
     int fd_ = -1;
     bool connected_ = false;
+    bool closed_ = false;
+    std::string pending_;
 };
+
+// A kept-alive connection takes the next request at once, and the server closes it once it has
+// been idle its second, so idle clients do not pile up.
+TEST_F(ServicesTest, AKeptAliveConnectionTakesTheNextRequestAndIsClosedWhenIdle) {
+    RawConnection client(server_->port());
+    ASSERT_TRUE(client.connected());
+    const std::string request =
+        std::string("GET ") + paths::kDate + " HTTP/1.1\r\nHost: pomuta\r\n\r\n";
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(client.send(request));
+        EXPECT_EQ(client.replyStatus(3000), 200);
+    }
+    EXPECT_TRUE(client.closedWithin(10000));
+}
 
 // A hundred clients send their headers a byte every 200 ms, far more than there are threads. A
 // normal request meanwhile is answered long before the slow ones have finished their headers
@@ -605,9 +644,9 @@ TEST_F(ServicesTest, ClientsTricklingTheirHeadersKeepNoOneElseWaiting) {
     constexpr int kSlow = 100;
     const std::string head = std::string("GET ") + paths::kDate + " HTTP/1.1\r\nHost: pomuta\r\n";
     const std::string rest = "X-Slow: abcdefghijkl\r\n\r\n";
-    std::vector<std::unique_ptr<TricklingClient>> slow;
+    std::vector<std::unique_ptr<RawConnection>> slow;
     for (int i = 0; i < kSlow; ++i) {
-        slow.push_back(std::make_unique<TricklingClient>(server_->port()));
+        slow.push_back(std::make_unique<RawConnection>(server_->port()));
         ASSERT_TRUE(slow.back()->connected());
         ASSERT_TRUE(slow.back()->send(head));
     }
