@@ -337,7 +337,7 @@ TEST_F(StoreTest, AStoreThatCannotBeUsedNowIsLeftAsItIs) {
     sqlite3* holder = nullptr;
     const std::vector<Case> cases = {
         {"a directory in its place", [](const fs::path& p) { fs::create_directories(p / "x"); }, 0,
-         FaultyVfs::kAll, "Is a directory"},
+         FaultyVfs::kAll, "is a folder, not a regular file"},
         {"a write lock held by another program",
          [&](const fs::path& p) {
              writeStore(p.parent_path(), 3);
