@@ -199,7 +199,7 @@ CopyResult backupStore(const std::string& dataDir, const std::string& file) {
     // The copy takes the name FILE by a rename, so it is never written through a link there; but
     // a link, a FIFO or a device named as FILE is not replaced either: it is refused as it is.
     std::string notRegular;
-    if (isDirectory(target) || engine::dataFileKind(target) == "a folder")
+    if (isDirectory(target))
         return {file + " is a directory; name the file to write", {}};
     if (!engine::checkDataFile(file, notRegular))
         return {notRegular + "; it is left as it is", {}};
