@@ -252,7 +252,7 @@ CopyResult restoreStore(const std::string& file, const std::string& dataDir) {
     const fs::path storePath = dir / engine::Store::kFileName;
     // The store in place is kept, not followed: a link, a FIFO or a folder at one of its names is
     // refused as the app refuses it.
-    if (std::string error = engine::Store::checkFiles(storePath, false); !error.empty())
+    if (std::string error = engine::Store::checkStoreFiles(storePath, false); !error.empty())
         return {"cannot restore into " + dataDir + ": " + error + "; nothing was changed", {}};
     std::string error;
     const auto temp = copyToTemporary(source.db, dir, std::string(engine::Store::kFileName), error);
@@ -262,7 +262,8 @@ CopyResult restoreStore(const std::string& file, const std::string& dataDir) {
     std::string kept;
     if (pathExists(storePath)) {
         // The kept copy is as private as the store the app would have made.
-        if (std::string problem = engine::Store::checkFiles(storePath, true); !problem.empty()) {
+        if (std::string problem = engine::Store::checkStoreFiles(storePath, true);
+            !problem.empty()) {
             removeWithJournals(*temp);
             return {"cannot restore into " + dataDir + ": " + problem + "; nothing was changed",
                     {}};

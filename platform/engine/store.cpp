@@ -210,7 +210,7 @@ std::vector<std::string> existingFiles(const std::string& path) {
 // new store file is made here, 0600 whatever the umask: SQLite gives its -wal and -shm the mode
 // of the main file.
 std::string prepareFiles(const std::string& path) {
-    if (std::string error = Store::checkFiles(path, true); !error.empty())
+    if (std::string error = Store::checkStoreFiles(path, true); !error.empty())
         return error;
     if (pathExists(path))
         return {};
@@ -219,7 +219,7 @@ std::string prepareFiles(const std::string& path) {
         const int err = errno;
         // Something took the name meanwhile: it is used, or refused, as one found there.
         if (err == EEXIST)
-            return Store::checkFiles(path, true);
+            return Store::checkStoreFiles(path, true);
         return std::strerror(err);
     }
     const bool ok = ::fchmod(fd, 0600) == 0;
@@ -853,7 +853,7 @@ std::string Store::checkLayout(sqlite3* db) {
     return {};
 }
 
-std::string Store::checkFiles(const std::string& path, bool tighten) {
+std::string Store::checkStoreFiles(const std::string& path, bool tighten) {
     std::vector<std::string> files = {path};
     for (const char* suffix : kCompanions) files.push_back(path + suffix);
     for (const std::string& file : files) {
@@ -878,7 +878,7 @@ std::string Store::openReader(const std::string& path, sqlite3*& db) {
     db = nullptr;
     if (!pathExists(path))
         return "no such file";
-    if (std::string error = checkFiles(path, false); !error.empty())
+    if (std::string error = checkStoreFiles(path, false); !error.empty())
         return error;
     if (sqlite3_open_v2(resolvedName(path).c_str(), &db,
                         SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {

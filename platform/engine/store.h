@@ -163,9 +163,9 @@ class Store {
     // empty text when each is a regular file, or the one-line reason naming the first that is
     // not. Nothing is opened through a link, and a FIFO cannot hold the check. With `tighten`,
     // each file loses the rights of group and others, on its open descriptor.
-    static std::string checkFiles(const std::string& path, bool tighten);
+    static std::string checkStoreFiles(const std::string& path, bool tighten);
     // Opens the store file at `path` read-only, as a reader beside the app does, once
-    // checkFiles() finds its files sound: the connection in `db`, or an error text with `db`
+    // checkStoreFiles() finds its files sound: the connection in `db`, or an error text with `db`
     // null. The caller closes the connection.
     static std::string openReader(const std::string& path, sqlite3*& db);
     // `path` with its folder resolved to one without links: the name to give SQLite with
