@@ -176,19 +176,18 @@ TEST_F(DesktopDataFiles, WhatTheAppMakesIsPrivateWhateverTheUmask) {
     int files = 0;
     for (const auto& e : fs::recursive_directory_iterator(dataDir_ + "/made")) {
         const std::string p = e.path().string();
-        // The store's own files are the store's to make private.
-        if (e.path().filename().string().rfind("pomuta.sqlite3", 0) == 0)
-            continue;
         SCOPED_TRACE(p);
         if (e.is_directory()) {
             EXPECT_EQ(modeOf(p), 0700u);
         } else {
-            ++files;
+            if (e.path().filename().string().rfind("pomuta.sqlite3", 0) != 0)
+                ++files;
             EXPECT_TRUE(e.is_regular_file());
             EXPECT_EQ(modeOf(p), 0600u);
         }
     }
-    // settings.json, alarm.json, analytics.log, capture.png, the post and its picture.
+    // settings.json, alarm.json, analytics.log, capture.png, the post and its picture, besides
+    // the store's own files.
     EXPECT_EQ(files, 6);
     EXPECT_EQ(slurp(fresh + "/outbox/0001/image.png"), "PNG");
 }

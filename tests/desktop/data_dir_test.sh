@@ -61,6 +61,8 @@ for p in new new/data new/data/settings.json new/data/analytics.log; do
     mode=$(stat -c %a "$work/$p" 2>/dev/null)
     [ "$mode" = $want ] || fail "$p is $mode under umask 000, not $want"
 done
+loose=$(find "$work/new" -perm /077 -printf '%m %P\n')
+[ -z "$loose" ] || fail "left open to others under umask 000: $loose"
 
 # A folder others can read is tightened, once.
 d=$work/loose
