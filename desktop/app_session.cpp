@@ -14,6 +14,7 @@
 #include "engine/audio.h"
 #include "engine/bitmap_font.h"
 #include "engine/clock.h"
+#include "engine/data_file.h"
 #include "engine/director.h"
 #include "engine/event.h"
 #include "engine/files.h"
@@ -49,6 +50,7 @@ AppSession::~AppSession() {
     // Still told if even this last flush fails: headless that is a line on stderr.
     engine::Store::shared().close();
     engine::Store::shared().setFlushFailureHandler(nullptr);
+    engine::Files::shared().setWriteFailureHandler(nullptr);
     delegate_.reset();
     if (server_)
         server_->stop();
@@ -63,9 +65,21 @@ const engine::MessageBoxRecord& AppSession::unsavedBox() {
     return box;
 }
 
-AppSession::Refusal AppSession::refusal(const std::string& reason, const std::string& text) const {
+engine::MessageBoxRecord AppSession::unwrittenBox(const std::string& name) {
+    return {"保存できませんでした",
+            "データフォルダの「" + name +
+                "」に書き込めませんでした。そこにリンクやフォルダなどが置かれていないか、ディスクの"
+                "空きを確かめてください。"};
+}
+
+std::string AppSession::directoryName() const {
     std::string dir = dataDir_;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
+AppSession::Refusal AppSession::refusal(const std::string& reason, const std::string& text) const {
+    const std::string dir = directoryName();
     return {"cannot start on the data directory " + dir + ": " + reason,
             {"起動できません", text + "\n" + dir}};
 }
@@ -93,6 +107,9 @@ std::optional<AppSession::Refusal> AppSession::prepare() {
     if (::access(dataDir_.c_str(), W_OK | X_OK) != 0)
         return refusal(std::string("it cannot be written (") + std::strerror(errno) + ")",
                        "データフォルダに書き込めません。");
+    // Before anything is opened or written, so a refusal leaves the directory as it was.
+    if (auto refused = checkDataFiles())
+        return refused;
     engine::Log::shared().setEcho(options_.echoLogs);
     if (auto refused = openStore())
         return refused;
@@ -100,10 +117,52 @@ std::optional<AppSession::Refusal> AppSession::prepare() {
         engine::Store::shared().close();
         return refused;
     }
+    makePrivate();
     engine::Store::shared().setFlushFailureHandler(
         [this](const std::string& reason) { onFlushFailed(reason); });
+    engine::Files::shared().setWriteFailureHandler(
+        [this](const std::string& path, const std::string& error) { onWriteFailed(path, error); });
     prepared_ = true;
     return std::nullopt;
+}
+
+std::optional<AppSession::Refusal> AppSession::checkDataFiles() const {
+    // The files of fixed names the app reads or writes here: whatever stands in the place of one
+    // (a link planted to a file elsewhere, a FIFO, a folder) is refused now rather than met in
+    // the middle of the run.
+    const auto badFile = [this](const std::string& name, const std::string& reason) {
+        return refusal(reason,
+                       "データフォルダの「" + name +
+                           "」が通常のファイルではありません。リンクやフォルダなどを取り除い"
+                           "てから起動してください。");
+    };
+    std::string error;
+    for (const std::string& name :
+         {std::string("settings.json"), std::string(engine::HttpClient::kCookieFileName),
+          std::string("analytics.log"), std::string("alarm.json")})
+        if (!engine::checkDataFile(dataDir_ + name, error))
+            return badFile(name, error);
+    // The outbox is a folder of the app's own.
+    const std::string outbox = host::HostActivity::outboxPath();
+    const std::string folder = outbox.substr(0, outbox.size() - 1);
+    const std::string kind = engine::dataFileKind(folder);
+    if (!kind.empty() && kind != "a folder")
+        return refusal(folder + " is " + kind + ", not a folder",
+                       "データフォルダの「outbox」がフォルダではありません。取り除いてから起動して"
+                       "ください。");
+    return std::nullopt;
+}
+
+void AppSession::makePrivate() {
+    // Only once everything else has been accepted: a refusal leaves even the mode as it was.
+    bool tightened = false;
+    std::string error;
+    const std::string dir = directoryName();
+    if (!engine::makePrivateFolder(dataDir_, tightened, error))
+        privacyNote_ = "the data directory " + dir + " could not be made private: " + error;
+    else if (tightened)
+        privacyNote_ = "the data directory " + dir +
+                       " could be read by other users; it is now private to its owner";
 }
 
 std::optional<AppSession::Refusal> AppSession::openStore() {
@@ -184,6 +243,25 @@ void AppSession::reportStore() {
                        "保存データ");
 }
 
+void AppSession::reportPrivacy() {
+    if (privacyNote_.empty())
+        return;
+    if (!options_.echoLogs)
+        std::fprintf(stderr, "pomuta: %s\n", privacyNote_.c_str());
+    engine::log("AppSession: %s", privacyNote_.c_str());
+    privacyNote_.clear();
+}
+
+void AppSession::onWriteFailed(const std::string& path, const std::string& error) {
+    // The writer has logged the line; the window echoes the log on stderr already.
+    if (!options_.echoLogs)
+        std::fprintf(stderr, "pomuta: %s\n", error.c_str());
+    const std::string name =
+        path.compare(0, dataDir_.size(), dataDir_) == 0 ? path.substr(dataDir_.size()) : path;
+    const auto box = unwrittenBox(name);
+    engine::messageBox(box.text, box.title);
+}
+
 void AppSession::onFlushFailed(const std::string& reason) {
     if (!options_.echoLogs)
         std::fprintf(stderr,
@@ -239,6 +317,7 @@ void AppSession::launch() {
     // The file checkSettings() accepted, read again into the log that this launch starts.
     if (const auto refused = applySettings())
         engine::log("AppSession: %s", refused->line.c_str());
+    reportPrivacy();
     reportStore();
     reportSettingsDamage();
     engine::Director::shared().setFrameSize(options_.frame);
@@ -252,6 +331,8 @@ std::optional<AppSession::Refusal> AppSession::restart() {
     // Scenes go before the store is closed: their destructors may still write it.
     resetLaunchState();
     delegate_.reset();
+    if (auto refused = checkDataFiles())
+        return refused;
     if (auto refused = openStore())
         return refused;
     if (auto refused = checkSettings())

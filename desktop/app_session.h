@@ -43,8 +43,9 @@ class AppSession {
     };
 
     // Why the app cannot run: the process shows it and exits with status 2. A refusal on the
-    // data directory (it cannot be made or written, another process holds it, the store cannot
-    // be opened) leaves everything in the directory as it was.
+    // data directory (it cannot be made or written, another process holds it, one of the app's
+    // files there is a link, a FIFO, a device or a folder, the store cannot be opened) leaves
+    // everything in the directory as it was.
     struct Refusal {
         std::string line;              // for stderr, naming the data directory and the reason
         engine::MessageBoxRecord box;  // what the window shows before it closes
@@ -95,8 +96,19 @@ class AppSession {
 
     // The message box that tells the user once that the latest changes could not be saved.
     static const engine::MessageBoxRecord& unsavedBox();
+    // The one that tells of a file of the data directory (`name`, as it is named there) that
+    // could not be written, once until that file is written again.
+    static engine::MessageBoxRecord unwrittenBox(const std::string& name);
 
   private:
+    // The data directory without its trailing slash, as lines name it.
+    std::string directoryName() const;
+    // A link, FIFO, device or folder in the place of one of the app's files refuses the start.
+    std::optional<Refusal> checkDataFiles() const;
+    // Takes the rights of others away from the directory; what it did is told by the launch.
+    void makePrivate();
+    void reportPrivacy();
+    void onWriteFailed(const std::string& path, const std::string& error);
     std::optional<Refusal> openStore();
     // Reads the settings without echoing what it logs, to refuse a start before anything runs.
     std::optional<Refusal> checkSettings();
@@ -120,6 +132,8 @@ class AppSession {
     engine::AudioOutput* audioOutput_ = nullptr;
     std::function<void(const engine::MessageBoxRecord&)> presenter_;
     bool background_ = false;
+    // The directory made private (or that it could not be), for the next launch to tell once.
+    std::string privacyNote_;
 };
 
 }  // namespace desktop

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 
 #include "data_dir_lock.h"
 #include "engine/clock.h"
+#include "engine/data_file.h"
 #include "engine/log.h"
 #include "engine/store.h"
 
@@ -51,17 +53,62 @@ void removeWithJournals(const fs::path& p) {
 struct Db {
     sqlite3* db = nullptr;
     ~Db() { sqlite3_close_v2(db); }
-    std::string error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+    std::string error() const {
+        return db ? engine::Store::oneLine(sqlite3_errmsg(db)) : "out of memory";
+    }
 };
 
-// Opens `path` read-only and checks that it is a sound store; an error text otherwise.
+// Opens the store file at `path` of a data folder read-only and checks that it is a sound store;
+// an error text otherwise.
 std::string openSoundStore(Db& source, const fs::path& path) {
-    if (!pathExists(path))
-        return "no such file";
-    if (sqlite3_open_v2(path.c_str(), &source.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return source.error();
-    sqlite3_busy_timeout(source.db, kBusyTimeoutMs);
+    if (std::string error = engine::Store::openReader(path, source.db); !error.empty())
+        return error;
     return engine::Store::checkFile(source.db);
+}
+
+// Opens the file a restore is to take its store from: the user's own file, so a link they name
+// is followed, but what it names must be a regular file, found so without blocking (a FIFO
+// would hold the open until someone writes to it). Then it must be a sound store holding
+// nothing but the store's own layout: a trigger in it would act on every write of the app.
+// An error text for the user, on one line.
+std::string openRestoreInput(Db& source, const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT)
+            return file + " is not a sound Pomuta store (no such file)";
+        return "cannot read " + file + " (" + std::strerror(err) + ")";
+    }
+    struct stat st {};
+    const bool statted = ::fstat(fd, &st) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!statted)
+        return "cannot read " + file + " (" + std::strerror(err) + ")";
+    if (!S_ISREG(st.st_mode)) {
+        const char* kind = S_ISDIR(st.st_mode)    ? "a folder"
+                           : S_ISFIFO(st.st_mode) ? "a FIFO"
+                           : S_ISSOCK(st.st_mode) ? "a socket"
+                                                  : "a device";
+        return file + " is " + kind + ", not a regular file";
+    }
+    // SQLite keeps a file's journals beside the file a link leads to; those are checked and
+    // opened, never followed.
+    char* resolved = ::realpath(file.c_str(), nullptr);
+    if (!resolved)
+        return "cannot read " + file + " (" + std::strerror(errno) + ")";
+    const std::string real = resolved;
+    ::free(resolved);
+    const auto notSound = [&](const std::string& why) {
+        return file + " is not a sound Pomuta store (" + why + ")";
+    };
+    if (std::string error = engine::Store::openReader(real, source.db); !error.empty())
+        return notSound(error);
+    if (std::string error = engine::Store::checkFile(source.db); !error.empty())
+        return notSound(error);
+    if (std::string error = engine::Store::checkLayout(source.db); !error.empty())
+        return notSound(error);
+    return {};
 }
 
 // Writes a checked, synced copy of the open store `source` to a new file in `dir`; returns its
@@ -84,7 +131,8 @@ std::optional<fs::path> copyToTemporary(sqlite3* source, const fs::path& dir,
     };
     {
         Db dest;
-        if (sqlite3_open_v2(temp.c_str(), &dest.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(engine::Store::resolvedName(temp).c_str(), &dest.db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK)
             return fail(dest.error());
         sqlite3_busy_timeout(dest.db, kBusyTimeoutMs);
         sqlite3_backup* backup = sqlite3_backup_init(dest.db, "main", source, "main");
@@ -148,8 +196,13 @@ CopyResult backupStore(const std::string& dataDir, const std::string& file) {
     if (!pathExists(storePath))
         return {"no store in " + dataDir, {}};
     const fs::path target = fs::absolute(file);
+    // The copy takes the name FILE by a rename, so it is never written through a link there; but
+    // a link, a FIFO or a device named as FILE is not replaced either: it is refused as it is.
+    std::string notRegular;
     if (isDirectory(target))
         return {file + " is a directory; name the file to write", {}};
+    if (!engine::checkDataFile(file, notRegular))
+        return {notRegular + "; it is left as it is", {}};
     if (!isDirectory(target.parent_path()))
         return {"no directory " + target.parent_path().string() + " to write " + file + " in", {}};
 
@@ -161,6 +214,11 @@ CopyResult backupStore(const std::string& dataDir, const std::string& file) {
         copyToTemporary(source.db, target.parent_path(), "." + target.filename().string(), error);
     if (!temp)
         return {"cannot write " + file + ": " + error, {}};
+    // Again just before the rename: what stands there now is what gets replaced.
+    if (!engine::checkDataFile(file, notRegular)) {
+        removeWithJournals(*temp);
+        return {notRegular + "; it is left as it is", {}};
+    }
     std::error_code ec;
     fs::rename(*temp, target, ec);
     if (ec) {
@@ -175,8 +233,8 @@ CopyResult restoreStore(const std::string& file, const std::string& dataDir) {
     if (!isDirectory(dataDir))
         return {"no data directory " + dataDir, {}};
     Db source;
-    if (std::string error = openSoundStore(source, file); !error.empty())
-        return {file + " is not a sound Pomuta store (" + error + "); nothing was changed", {}};
+    if (std::string error = openRestoreInput(source, file); !error.empty())
+        return {error + "; nothing was changed", {}};
 
     // Held to the end, so the app cannot start on the directory halfway through.
     DataDirLock lock;
@@ -192,6 +250,10 @@ CopyResult restoreStore(const std::string& file, const std::string& dataDir) {
     }
     const fs::path dir = dataDir;
     const fs::path storePath = dir / engine::Store::kFileName;
+    // The store in place is kept, not followed: a link, a FIFO or a folder at one of its names is
+    // refused as the app refuses it.
+    if (std::string error = engine::Store::checkStoreFiles(storePath, false); !error.empty())
+        return {"cannot restore into " + dataDir + ": " + error + "; nothing was changed", {}};
     std::string error;
     const auto temp = copyToTemporary(source.db, dir, std::string(engine::Store::kFileName), error);
     if (!temp)
@@ -199,6 +261,13 @@ CopyResult restoreStore(const std::string& file, const std::string& dataDir) {
 
     std::string kept;
     if (pathExists(storePath)) {
+        // The kept copy is as private as the store the app would have made.
+        if (std::string problem = engine::Store::checkStoreFiles(storePath, true);
+            !problem.empty()) {
+            removeWithJournals(*temp);
+            return {"cannot restore into " + dataDir + ": " + problem + "; nothing was changed",
+                    {}};
+        }
         const std::string base = storePath.string() + ".before-restore-" + stamp();
         kept = base;
         for (int n = 2; pathExists(kept); ++n) kept = base + "-" + std::to_string(n);

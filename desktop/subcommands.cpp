@@ -1,11 +1,13 @@
 #include "subcommands.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <variant>
 
-#include "engine/files.h"
+#include "engine/data_file.h"
 #include "engine/store.h"
 #include "records_export.h"
 #include "store_copy.h"
@@ -62,6 +64,18 @@ int failure(const std::string& command, const std::string& error) {
     return 1;
 }
 
+// The mode a file written for the user gets: the one of the file it replaces, or what a new file
+// of any program gets (0666 less the umask). It lies outside the data folder and is the user's to
+// share.
+mode_t userFileMode(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 int runExport(const Parsed& p) {
     if (!p.positional.empty())
         return usageError("export", "unexpected argument '" + p.positional.front() + "'");
@@ -81,6 +95,16 @@ int runExport(const Parsed& p) {
     if (range.from && range.to && *range.from > *range.to)
         return usageError("export", "--from " + p.options.at("--from") + " is after --to " +
                                         p.options.at("--to"));
+    // "-" is standard output, as for most programs.
+    std::optional<std::string> outFile;
+    if (const auto out = p.options.find("--out"); out != p.options.end() && out->second != "-")
+        outFile = out->second;
+    // The CSV replaces a regular file by a rename; a device, a FIFO, a link or a folder named
+    // there is refused and left as it is, before anything is read.
+    if (std::string notRegular; outFile && !engine::checkDataFile(*outFile, notRegular)) {
+        std::fprintf(stderr, "pomuta export: %s; it is left as it is\n", notRegular.c_str());
+        return 2;
+    }
     std::error_code ec;
     if (!fs::is_directory(dir->second, ec))
         return failure("export", "no data directory " + dir->second);
@@ -95,9 +119,11 @@ int runExport(const Parsed& p) {
     for (const std::string& warning : csv.warnings)
         std::fprintf(stderr, "pomuta export: %s\n", warning.c_str());
     const std::string text = (p.bom ? "\xEF\xBB\xBF" : "") + csv.text;
-    if (const auto out = p.options.find("--out"); out != p.options.end()) {
-        if (!engine::writeFileAtomically(out->second, text))
-            return failure("export", "cannot write " + out->second);
+    if (outFile) {
+        // A failed write leaves FILE as it was and no temporary file beside it.
+        if (std::string error;
+            !engine::writeFileAtomically(*outFile, text, error, userFileMode(*outFile)))
+            return failure("export", error);
         return 0;
     }
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/data_file.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/main_queue.h"
@@ -36,10 +37,19 @@ void Capture::captureScreen(const std::string& fileName, CaptureCallback callbac
         report(std::move(callback), false, {});
         return;
     }
-    const std::string path = Files::shared().writablePath() + fileName;
-    const bool ok = Renderer::shared().renderFrame().writePng(path);
-    if (!ok)
-        log("capture: cannot write %s", path.c_str());
+    auto& files = Files::shared();
+    const std::string path = files.writablePath() + fileName;
+    // Written as every file of the data directory: never through a link or onto a FIFO or a
+    // folder planted under the name, private to the user, and a failure is told to the user.
+    std::string error = "the frame could not be encoded";
+    const auto png = Renderer::shared().renderFrame().encodePng();
+    const bool ok = png && writeFileAtomically(path, *png, error);
+    if (ok) {
+        files.writeSucceeded(path);
+    } else {
+        log("capture: cannot write %s: %s", path.c_str(), error.c_str());
+        files.writeFailed(path, error);
+    }
     report(std::move(callback), ok, path);
 }
 

@@ -12,7 +12,11 @@
 namespace engine {
 namespace {
 
-std::string kindOf(mode_t mode) {
+// A second name of a regular file (a hard link) is a regular file: backups that link unchanged
+// files (cp -al, rsnapshot) give every file of the folder one, and only their owner can make
+// them where the kernel protects hard links.
+std::string kindOf(const struct stat& st) {
+    const mode_t mode = st.st_mode;
     if (S_ISREG(mode))
         return "a regular file";
     if (S_ISLNK(mode))
@@ -57,7 +61,7 @@ std::string dataFileKind(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
         return {};
-    return kindOf(st.st_mode);
+    return kindOf(st);
 }
 
 bool checkDataFile(const std::string& path, std::string& error) {
@@ -90,9 +94,9 @@ int openDataFile(const std::string& path, int flags, std::string& error) {
         errno = err;
         return -1;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (const std::string kind = kindOf(st); kind != "a regular file") {
         ::close(fd);
-        error = notRegular(path, kindOf(st.st_mode));
+        error = notRegular(path, kind);
         errno = EINVAL;
         return -1;
     }

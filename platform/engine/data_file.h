@@ -43,8 +43,9 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
                          mode_t mode = 0600);
 
 // Makes the folder `dir` (and its missing parents) with mode 0700, or, when it exists, makes
-// sure it is a folder and not a link, and takes the rights of group and others away when it has
-// any (`tightened` tells). False with `error` set when it cannot.
+// sure it is a folder (a link to a folder counts: the user may keep the data on another disk)
+// and takes the rights of group and others away when it has any (`tightened` tells). False with
+// `error` set when it cannot.
 bool makePrivateFolder(const std::string& dir, bool& tightened, std::string& error);
 
 }  // namespace engine

@@ -2,6 +2,9 @@
 
 #include "engine/data_file.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,8 @@ Files::Files() {
 }
 
 void Files::reset() {
+    writeFailureHandler_ = nullptr;
+    failing_.clear();
     searchPaths_ = {std::string(POMUTA_ASSETS_DIR) + "/", std::string(POMUTA_GENERATED_DIR) + "/"};
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
@@ -69,8 +74,13 @@ std::optional<std::string> Files::readText(const std::string& name) const {
 }
 
 std::string Files::writablePath() const {
-    std::error_code ec;
-    fs::create_directories(writable_, ec);
+    // Only made when missing: an existing folder is tightened once, by the session that says so.
+    struct stat st {};
+    if (::lstat(writable_.c_str(), &st) != 0 && errno == ENOENT) {
+        bool tightened = false;
+        std::string error;
+        makePrivateFolder(writable_, tightened, error);
+    }
     return writable_;
 }
 
@@ -78,6 +88,17 @@ void Files::setWritablePath(const std::string& dir) {
     writable_ = dir;
     if (writable_.empty() || writable_.back() != '/')
         writable_ += '/';
+}
+
+void Files::writeFailed(const std::string& path, const std::string& error) {
+    if (!failing_.insert(path).second)
+        return;
+    if (writeFailureHandler_)
+        writeFailureHandler_(path, error);
+}
+
+void Files::writeSucceeded(const std::string& path) {
+    failing_.erase(path);
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& content) {

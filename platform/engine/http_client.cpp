@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 
+#include "engine/data_file.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/main_queue.h"
@@ -89,6 +92,23 @@ void lockShare(CURL*, curl_lock_data data, curl_lock_access, void* userptr) {
 
 void unlockShare(CURL*, curl_lock_data data, void* userptr) {
     (*static_cast<std::array<std::mutex, 8>*>(userptr))[data].unlock();
+}
+
+// The jar holds a handful of cookies; a far larger file is not ours.
+constexpr size_t kMaxCookieFileBytes = 1u << 20;
+
+// Whether a line of the jar (Netscape format: domain, subdomains, path, secure, expiry, name,
+// value) holds a cookie whose time is up. Session cookies (expiry 0) are kept.
+bool expiredCookie(const char* line, std::time_t now) {
+    const char* field = line;
+    for (int tab = 0; tab < 4; ++tab) {
+        field = std::strchr(field, '\t');
+        if (!field)
+            return false;
+        ++field;
+    }
+    const long long expiry = std::strtoll(field, nullptr, 10);
+    return expiry > 0 && expiry < now;
 }
 
 const char* methodName(HttpMethod method) {
@@ -275,11 +295,16 @@ std::optional<HttpClient::Outcome> HttpClient::perform(Worker& worker, const Tra
     }
     if (headers)
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    bool jarRead = false;
     if (!transfer.cookieFile.empty()) {
+        // The share first: the cookies read below go into the jar the transfers have in common.
         if (share_)
             curl_easy_setopt(easy, CURLOPT_SHARE, share_);
-        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, transfer.cookieFile.c_str());
-        curl_easy_setopt(easy, CURLOPT_COOKIEJAR, transfer.cookieFile.c_str());
+        // The cookie engine without a file of curl's: libcurl would open the jar following a
+        // link and truncate whatever it found, so the file is read and written here, as every
+        // file of the data directory is.
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+        jarRead = loadCookies(easy, transfer.cookieFile);
     }
 
     CURLcode result = CURLE_FAILED_INIT;
@@ -308,17 +333,11 @@ std::optional<HttpClient::Outcome> HttpClient::perform(Worker& worker, const Tra
 
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    // The cookie jar is written when the handle is cleaned up, so this comes after the transfer.
+    // A jar that could not be read is not replaced by what this run holds: it is told instead.
+    if (jarRead && !aborted && !stopping_)
+        saveCookies(easy, transfer.cookieFile);
     curl_easy_cleanup(easy);
     curl_slist_free_all(headers);
-    if (!transfer.cookieFile.empty()) {
-        // Session cookies are credentials: keep the jar private to the user.
-        std::error_code ec;
-        std::filesystem::permissions(
-            transfer.cookieFile,
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-            std::filesystem::perm_options::replace, ec);
-    }
     if (aborted || stopping_)
         return std::nullopt;
 
@@ -334,6 +353,66 @@ std::optional<HttpClient::Outcome> HttpClient::perform(Worker& worker, const Tra
         outcome.succeeded = true;
     }
     return outcome;
+}
+
+bool HttpClient::loadCookies(void* handle, const std::string& file) {
+    std::lock_guard lock(cookieMutex_);
+    // The shared jar takes the file once; without it each transfer reads the file.
+    if (share_ && loadedJar_ == file)
+        return true;
+    std::string error;
+    const auto text = readDataFile(file, kMaxCookieFileBytes, error);
+    if (!text && !error.empty()) {
+        cookieFileFailed(file, error);
+        return false;
+    }
+    for (size_t start = 0; text && start < text->size();) {
+        size_t end = text->find('\n', start);
+        if (end == std::string::npos)
+            end = text->size();
+        std::string line = text->substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        // Comments are skipped, but not the prefix that marks an HttpOnly cookie.
+        if (line.empty() || (line[0] == '#' && line.rfind("#HttpOnly_", 0) != 0))
+            continue;
+        curl_easy_setopt(static_cast<CURL*>(handle), CURLOPT_COOKIELIST, line.c_str());
+    }
+    if (share_)
+        loadedJar_ = file;
+    return true;
+}
+
+void HttpClient::saveCookies(void* handle, const std::string& file) {
+    // Under the lock from the snapshot to the rename, so the file always ends with the latest
+    // jar whichever transfer finishes last.
+    std::lock_guard lock(cookieMutex_);
+    curl_slist* cookies = nullptr;
+    if (curl_easy_getinfo(static_cast<CURL*>(handle), CURLINFO_COOKIELIST, &cookies) != CURLE_OK)
+        return;
+    std::string text = "# Netscape HTTP Cookie File\n";
+    const std::time_t now = std::time(nullptr);
+    for (const curl_slist* c = cookies; c; c = c->next) {
+        if (expiredCookie(c->data, now))
+            continue;
+        text += c->data;
+        text += '\n';
+    }
+    curl_slist_free_all(cookies);
+    // Session cookies are credentials: the jar is private to the user.
+    std::string error;
+    if (!writeFileAtomically(file, text, error)) {
+        cookieFileFailed(file, error);
+        return;
+    }
+    MainQueue::shared().post([file] { Files::shared().writeSucceeded(file); });
+}
+
+void HttpClient::cookieFileFailed(const std::string& file, const std::string& error) {
+    log("http: cookies not kept: %s", error.c_str());
+    // Queued before the transfer's answer, so the user hears of it in the same frame.
+    MainQueue::shared().post([file, error] { Files::shared().writeFailed(file, error); });
 }
 
 bool HttpClient::waitUntilIdle(std::chrono::milliseconds limit) {
@@ -386,6 +465,7 @@ void HttpClient::shutdown() {
         curl_share_cleanup(static_cast<CURLSH*>(share_));
         share_ = nullptr;
     }
+    loadedJar_.clear();
     {
         std::lock_guard lock(mutex_);
         done_.clear();

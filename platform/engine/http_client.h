@@ -35,7 +35,9 @@ struct HttpRequest {
     std::string tag;   // names the request in log lines
     // Extra request headers, each "Name: value".
     std::vector<std::string> headers;
-    // Reads and writes the cookie file in the writable directory.
+    // Reads and writes the cookie file in the writable directory (read once per shared jar,
+    // written private after each such transfer; a link or anything but a regular file there is
+    // neither read nor replaced, and is told as a failed write).
     bool cookies = false;
     // When set, the callback is dropped once the owner has been destroyed.
     std::optional<WeakRef<Ref>> owner;
@@ -116,6 +118,12 @@ class HttpClient {
     // nullopt when the transfer was aborted by shutdown.
     std::optional<Outcome> perform(Worker& worker, const Transfer& transfer);
     void deliverCompleted();
+    // The jar's file into the transfer's cookies (CURL* handle); false when it could not be
+    // read and must not be replaced either.
+    bool loadCookies(void* handle, const std::string& file);
+    // The transfer's cookies (the shared jar's) into the file.
+    void saveCookies(void* handle, const std::string& file);
+    void cookieFileFailed(const std::string& file, const std::string& error);
 
     std::chrono::milliseconds connectTimeout_ = kDefaultConnectTimeout;
     std::chrono::milliseconds totalTimeout_ = kDefaultTotalTimeout;
@@ -125,6 +133,9 @@ class HttpClient {
     // libcurl share handle holding the cookie jar that cookie-enabled transfers have in common.
     void* share_ = nullptr;
     std::array<std::mutex, 8> shareLocks_;
+    // Serialises the jar's file; loadedJar_ names the file share_ has read.
+    std::mutex cookieMutex_;
+    std::string loadedJar_;
 
     std::mutex mutex_;
     std::condition_variable wake_;

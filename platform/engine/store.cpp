@@ -2,17 +2,21 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <limits>
+#include <tuple>
 #include <type_traits>
 
 #include "engine/clock.h"
+#include "engine/data_file.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -26,6 +30,15 @@ constexpr int kBusyTimeoutMs = 5000;
 // the user should hear why without a long blank wait.
 constexpr int kOpenBusyTimeoutMs = 1000;
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+// The store's one table. SQLite keeps this text, with IF NOT EXISTS dropped, in sqlite_master,
+// where checkLayout() compares it.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) "
+    "WITHOUT ROWID";
+// The most objects, and the longest name, a reason names: a file made to hide something may hold
+// thousands of them, and the line stays short.
+constexpr size_t kNamedObjects = 3;
+constexpr size_t kNameLength = 60;
 
 bool exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -42,6 +55,104 @@ std::optional<std::string> queryText(sqlite3* db, const char* sql) {
         out = text ? text : "";
     }
     sqlite3_finalize(stmt);
+    return out;
+}
+
+// Every row of the first column of a statement, one line each.
+std::optional<std::string> queryLines(sqlite3* db, const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    std::string out;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        out += (out.empty() ? "" : "\n") + std::string(text ? text : "");
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return std::nullopt;
+    return out;
+}
+
+// An integrity report ("*** in database main ***" and then a problem a line, as many as SQLite
+// finds) as one line: its first problem, and how many more there are.
+std::string integrityProblem(const std::string& report) {
+    std::vector<std::string> problems;
+    size_t start = 0;
+    while (start <= report.size()) {
+        size_t end = report.find('\n', start);
+        if (end == std::string::npos)
+            end = report.size();
+        const std::string line =
+            Store::oneLine(std::string_view(report).substr(start, end - start));
+        if (!line.empty() && !line.starts_with("*** in database"))
+            problems.push_back(line);
+        start = end + 1;
+    }
+    if (problems.empty())
+        return "integrity check: " + Store::oneLine(report);
+    std::string out = "integrity check: " + problems.front();
+    if (problems.size() > 1)
+        out += stringFormat(" (and %zu more %s)", problems.size() - 1,
+                            problems.size() == 2 ? "problem" : "problems");
+    return out;
+}
+
+// A name found in a file, shown in a reason: on one line and of a bounded length.
+std::string shownName(std::string_view name) {
+    std::string out = Store::oneLine(name);
+    if (out.size() > kNameLength) {
+        size_t cut = kNameLength;
+        // Cut between characters, not inside one.
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+        out = out.substr(0, cut) + "...";
+    }
+    return out;
+}
+
+std::string withArticle(std::string_view type) {
+    return (type == "index" ? "an " : "a ") + std::string(type);
+}
+
+// "a, b and c", naming at most kNamedObjects of them.
+std::string listed(const std::vector<std::string>& items) {
+    std::string out;
+    const size_t named = std::min(items.size(), kNamedObjects);
+    for (size_t i = 0; i < named; ++i) {
+        if (i > 0)
+            out += i + 1 == named && named == items.size() ? " and " : ", ";
+        out += items[i];
+    }
+    if (named < items.size())
+        out += stringFormat(" and %zu more", items.size() - named);
+    return out;
+}
+
+// What the store's layout makes, as sqlite_master lists it: type, name, table, SQL (with whether
+// there is any: SQLite's own objects have none).
+using SchemaObject = std::tuple<std::string, std::string, std::string, bool, std::string>;
+
+std::optional<std::vector<SchemaObject>> schemaObjects(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_master", -1, &stmt,
+                           nullptr) != SQLITE_OK)
+        return std::nullopt;
+    std::vector<SchemaObject> out;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto text = [&](int column) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            return t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(stmt, column)))
+                     : std::string();
+        };
+        out.emplace_back(text(0), text(1), text(2), sqlite3_column_type(stmt, 3) != SQLITE_NULL,
+                         text(3));
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return std::nullopt;
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -93,6 +204,28 @@ std::vector<std::string> existingFiles(const std::string& path) {
         if (pathExists(path + suffix))
             out.push_back(path + suffix);
     return out;
+}
+
+// Before SQLite opens anything: the store's files must be regular files of ours, private, and a
+// new store file is made here, 0600 whatever the umask: SQLite gives its -wal and -shm the mode
+// of the main file.
+std::string prepareFiles(const std::string& path) {
+    if (std::string error = Store::checkStoreFiles(path, true); !error.empty())
+        return error;
+    if (pathExists(path))
+        return {};
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int err = errno;
+        // Something took the name meanwhile: it is used, or refused, as one found there.
+        if (err == EEXIST)
+            return Store::checkStoreFiles(path, true);
+        return std::strerror(err);
+    }
+    const bool ok = ::fchmod(fd, 0600) == 0;
+    const int err = errno;
+    ::close(fd);
+    return ok ? std::string() : std::strerror(err);
 }
 
 // Removes what an attempt to open `path` created, keeping everything in `before`.
@@ -292,7 +425,7 @@ Store::Attempt Store::failure(sqlite3* db) {
         a.error = "out of memory";
         return a;
     }
-    a.error = sqlite3_errmsg(db);
+    a.error = oneLine(sqlite3_errmsg(db));
     if (const int err = sqlite3_system_errno(db); err != 0)
         a.error += stringFormat(" (%s)", std::strerror(err));
     const int primary = sqlite3_extended_errcode(db) & 0xff;
@@ -309,21 +442,26 @@ Store::Attempt Store::tryOpen(const std::string& path) {
         cache_.clear();
         return a;
     };
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+    // NOFOLLOW: openFile() found the files regular; a link put in place since is not followed.
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | (memory ? 0 : SQLITE_OPEN_NOFOLLOW);
+    if (sqlite3_open_v2(memory ? kMemory : resolvedName(path).c_str(), &db_, flags, nullptr) !=
         SQLITE_OK)
         return fail(failure());
     sqlite3_extended_result_codes(db_, 1);
+    // No function a file's schema names runs with the app's rights.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
     if (!memory) {
         // SQLite quietly opens a file that it may not write read-only.
         if (sqlite3_db_readonly(db_, "main") == 1)
             return fail({"the file cannot be written", false});
         // The checks only read, so that a file found damaged is set aside as it was found.
-        const auto check = queryText(db_, "PRAGMA quick_check");
+        const auto check = queryLines(db_, "PRAGMA quick_check");
         if (!check)
             return fail(failure());
         if (*check != "ok")
-            return fail({"integrity check: " + *check, true});
+            return fail({integrityProblem(*check), true});
         if (Attempt schema = checkSchema(db_); !schema.error.empty())
             return fail(schema);
         // Before anything is written, journal mode included.
@@ -343,9 +481,7 @@ Store::Attempt Store::tryOpen(const std::string& path) {
     // Taking the write lock now finds a store that another program holds, or that cannot be
     // written, before the app runs on it rather than at its first flush.
     if (!exec(db_, "PRAGMA synchronous=FULL") || !exec(db_, "BEGIN IMMEDIATE") ||
-        !exec(db_,
-              "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
-              "value) WITHOUT ROWID"))
+        !exec(db_, kCreateTable))
         return fail(failure());
     if (std::string upgrade = upgradeSchema(db_, kSteps); !upgrade.empty())
         return fail({upgrade, false});
@@ -363,20 +499,29 @@ Store::Attempt Store::tryOpen(const std::string& path) {
 
 // A valid database that holds something other than a store (another program's file, a store
 // whose table was renamed) would otherwise pass for a fresh store and hide the user's records:
-// it is treated as damaged. An empty database is a store that was never written.
+// it is treated as damaged. So is a store with a trigger, which acts on every write of the app
+// (one that deletes each row as it is written loses every later record without a word), or a
+// view, which only a trigger would make anything of. An empty database is a store that was
+// never written.
 Store::Attempt Store::checkSchema(sqlite3* db) {
     sqlite3_stmt* stmt = nullptr;
+    // SQLite's own objects are left out by name; a trigger or a view is never SQLite's, whatever
+    // its name.
     if (sqlite3_prepare_v2(db,
-                           "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'",
+                           "SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') "
+                           "OR substr(name, 1, 7) <> 'sqlite_' ORDER BY type = 'table' DESC, name",
                            -1, &stmt, nullptr) != SQLITE_OK)
         return failure(db);
-    std::string objects;
+    std::vector<std::string> objects, acting;
     bool hasTable = false;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const std::string_view type = columnView(stmt, 0), name = columnView(stmt, 1);
         hasTable = hasTable || (type == "table" && name == "kv");
-        objects += (objects.empty() ? "" : ", ") + std::string(type) + " " + std::string(name);
+        const std::string object = withArticle(type) + " " + shownName(name);
+        objects.push_back(object);
+        if (type == "trigger" || type == "view")
+            acting.push_back(object);
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
@@ -384,14 +529,16 @@ Store::Attempt Store::checkSchema(sqlite3* db) {
     if (objects.empty())
         return {};
     if (!hasTable)
-        return {"not a store: it holds " + objects, true};
+        return {"not a store: it holds " + listed(objects), true};
+    if (!acting.empty())
+        return {"it has " + listed(acting) + " that the app's store does not have", true};
 
     if (sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('kv') ORDER BY cid", -1,
                            &stmt, nullptr) != SQLITE_OK)
         return failure(db);
     std::string columns;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        columns += (columns.empty() ? "" : ",") + std::string(columnView(stmt, 0));
+        columns += (columns.empty() ? "" : ",") + shownName(columnView(stmt, 0));
         if (sqlite3_column_int(stmt, 1) != 0)
             columns += "*";
     }
@@ -442,11 +589,21 @@ void Store::closeConnection() {
 
 Store::OpenResult Store::openFile(const std::string& dir) {
     close();
-    std::error_code ec;
-    fs::create_directories(dir, ec);
+    // A folder made here is private; one that exists is the owner's to vouch for.
+    if (!pathExists(dir)) {
+        bool tightened = false;
+        std::string error;
+        makePrivateFolder(dir, tightened, error);
+    }
     const std::string path = (fs::path(dir) / kFileName).string();
     const std::vector<std::string> before = existingFiles(path);
-    const Attempt first = tryOpen(path);
+    // A file that is not the app's to open is refused as it is, like any that cannot be opened.
+    const auto attempt = [&]() -> Attempt {
+        if (std::string error = prepareFiles(path); !error.empty())
+            return {std::move(error), false};
+        return tryOpen(path);
+    };
+    const Attempt first = attempt();
     if (first.error.empty()) {
         path_ = path;
         if (before.empty())
@@ -469,7 +626,7 @@ Store::OpenResult Store::openFile(const std::string& dir) {
         result.message = stringFormat(
             "the store %s is damaged (%s) but cannot be moved aside; it is left as it is",
             path.c_str(), first.error.c_str());
-    } else if (const Attempt again = tryOpen(path); again.error.empty()) {
+    } else if (const Attempt again = attempt(); again.error.empty()) {
         path_ = path;
         result.refused = false;
         syncDirectory(dir);
@@ -634,11 +791,11 @@ std::vector<Store::Entry> Store::entries() const {
 }
 
 std::string Store::checkFile(sqlite3* db) {
-    const auto check = queryText(db, "PRAGMA integrity_check");
+    const auto check = queryLines(db, "PRAGMA integrity_check");
     if (!check)
         return failure(db).error;
     if (*check != "ok")
-        return "integrity check: " + *check;
+        return integrityProblem(*check);
     if (Attempt schema = checkSchema(db); !schema.error.empty())
         return schema.error;
     const auto version = schemaVersion(db);
@@ -653,18 +810,123 @@ std::string Store::checkFile(sqlite3* db) {
     return {};
 }
 
-std::variant<std::vector<Store::Entry>, std::string> Store::readFile(const std::string& path) {
+std::string Store::checkLayout(sqlite3* db) {
+    // The layout as a fresh store gets it, made once in memory by the same statements.
+    static const std::optional<std::vector<SchemaObject>> layout = [] {
+        sqlite3* reference = nullptr;
+        std::optional<std::vector<SchemaObject>> objects;
+        if (sqlite3_open_v2(kMemory, &reference, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            exec(reference, kCreateTable) && upgradeSchema(reference, kSteps).empty())
+            objects = schemaObjects(reference);
+        sqlite3_close_v2(reference);
+        return objects;
+    }();
+    if (!layout)
+        return "the store's own layout cannot be made";
+    const auto found = schemaObjects(db);
+    if (!found)
+        return failure(db).error;
+
+    const auto key = [](const SchemaObject& o) { return std::tie(std::get<0>(o), std::get<1>(o)); };
+    const auto find = [&](const std::vector<SchemaObject>& in, const SchemaObject& o) {
+        return std::find_if(in.begin(), in.end(),
+                            [&](const SchemaObject& other) { return key(other) == key(o); });
+    };
+    std::vector<std::string> extra, changed, missing;
+    for (const SchemaObject& o : *found) {
+        const std::string named = withArticle(std::get<0>(o)) + " " + shownName(std::get<1>(o));
+        const auto own = find(*layout, o);
+        if (own == layout->end())
+            extra.push_back(named);
+        else if (*own != o)
+            changed.push_back(named);
+    }
+    for (const SchemaObject& o : *layout)
+        if (find(*found, o) == found->end())
+            missing.push_back(withArticle(std::get<0>(o)) + " " + shownName(std::get<1>(o)));
+    if (!extra.empty())
+        return "it has " + listed(extra) + " that the app's store does not have";
+    if (!changed.empty())
+        return "it has " + listed(changed) + " declared otherwise than in the app's store";
+    if (!missing.empty())
+        return "it lacks " + listed(missing) + " of the app's store";
+    return {};
+}
+
+std::string Store::checkStoreFiles(const std::string& path, bool tighten) {
+    std::vector<std::string> files = {path};
+    for (const char* suffix : kCompanions) files.push_back(path + suffix);
+    for (const std::string& file : files) {
+        if (!pathExists(file))
+            continue;
+        std::string error;
+        const int fd = openDataFile(file, O_RDONLY, error);
+        if (fd < 0)
+            return error;
+        struct stat st {};
+        if (tighten && ::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0 &&
+            ::fchmod(fd, st.st_mode & 0700) != 0)
+            error = stringFormat("cannot make %s private (%s)", file.c_str(), std::strerror(errno));
+        ::close(fd);
+        if (!error.empty())
+            return error;
+    }
+    return {};
+}
+
+std::string Store::openReader(const std::string& path, sqlite3*& db) {
+    db = nullptr;
     if (!pathExists(path))
         return "no such file";
+    if (std::string error = checkStoreFiles(path, false); !error.empty())
+        return error;
+    if (sqlite3_open_v2(resolvedName(path).c_str(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
+        std::string error = failure(db).error;
+        sqlite3_close_v2(db);
+        db = nullptr;
+        return error;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    return {};
+}
+
+std::string Store::resolvedName(const std::string& path) {
+    const fs::path p(path);
+    const fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+    char* resolved = ::realpath(folder.c_str(), nullptr);
+    // A folder that cannot be resolved cannot be opened either; SQLite then says why.
+    if (!resolved)
+        return path;
+    std::string out = (fs::path(resolved) / p.filename()).string();
+    std::free(resolved);
+    return out;
+}
+
+std::string Store::oneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        if (!control)
+            out += c;
+        else if (!out.empty() && out.back() != ' ')
+            out += ' ';
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+std::variant<std::vector<Store::Entry>, std::string> Store::readFile(const std::string& path) {
     sqlite3* db = nullptr;
+    if (std::string error = openReader(path, db); !error.empty())
+        return error;
     const auto fail = [&](std::string error) -> std::variant<std::vector<Entry>, std::string> {
         exec(db, "ROLLBACK");
         sqlite3_close_v2(db);
         return error;
     };
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return fail(failure(db).error);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // One read transaction for the checks and the rows: a flush of the app lands wholly before or
     // wholly after it.
     if (!exec(db, "BEGIN"))

@@ -50,8 +50,9 @@ class Store {
         // the store runs in memory. The owner must not run the app on such a store, or the
         // user's records would look gone.
         bool refused = false;
-        // Where a damaged file (not a database, failing its integrity check, or holding other
-        // tables than a store's) was kept; empty when nothing was moved.
+        // Where a damaged file (not a database, failing its integrity check, holding other
+        // tables than a store's, or a trigger or a view, which would act on the store's writes)
+        // was kept; empty when nothing was moved.
         std::string setAsidePath;
         // One line for the owner to show; empty when all went well.
         std::string message;
@@ -98,6 +99,11 @@ class Store {
     // when there is none. Only a damaged file is renamed aside, never deleted, and a fresh store
     // started in its place; any other failure leaves the file untouched. In both failures that
     // leave no usable file the store runs in memory. Nothing is logged: the owner reports.
+    //
+    // The file and its journals are the app's own: a link, a FIFO, a device or a folder at one
+    // of their names is refused (and left as it is) before SQLite opens anything. A new file is
+    // made 0600 whatever the umask, so SQLite gives its journals that mode too; an existing one
+    // loses the rights of group and others, on its descriptor.
     OpenResult openFile(const std::string& dir);
     // Closes the current store (flushing it) and starts a fresh, empty store in memory.
     void openInMemory();
@@ -147,6 +153,28 @@ class Store {
     // The same checks without reading the entries; an empty text for a sound store. Used on an
     // open connection by the readers above and by the copy commands.
     static std::string checkFile(sqlite3* db);
+    // Whether the file holds exactly the tables, indexes, views and triggers that the store's
+    // layout makes and nothing else, each declared as the layout declares it: an empty text, or
+    // one line naming what differs ("it has a trigger kv_gone that the app's store does not
+    // have"). The app runs on a store with a table of another program beside its own; a file
+    // that is to become the store must hold nothing that is not the app's.
+    static std::string checkLayout(sqlite3* db);
+    // The store file at `path` and its journals (-wal, -shm, -journal), those that exist: an
+    // empty text when each is a regular file, or the one-line reason naming the first that is
+    // not. Nothing is opened through a link, and a FIFO cannot hold the check. With `tighten`,
+    // each file loses the rights of group and others, on its open descriptor.
+    static std::string checkStoreFiles(const std::string& path, bool tighten);
+    // Opens the store file at `path` read-only, as a reader beside the app does, once
+    // checkStoreFiles() finds its files sound: the connection in `db`, or an error text with `db`
+    // null. The caller closes the connection.
+    static std::string openReader(const std::string& path, sqlite3*& db);
+    // `path` with its folder resolved to one without links: the name to give SQLite with
+    // SQLITE_OPEN_NOFOLLOW, which refuses a link anywhere in a name, where only the file's own
+    // name is to be held to it (a data folder may be a link the user made to another disk).
+    static std::string resolvedName(const std::string& path);
+    // `text` on one line: SQLite's texts (an integrity report, a name in a file) may hold line
+    // breaks and other control characters, and the owner shows a reason as one line.
+    static std::string oneLine(std::string_view text);
 
     static const char* typeName(Type type);
     static std::optional<Type> typeFromName(std::string_view name);

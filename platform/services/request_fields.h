@@ -20,6 +20,8 @@ class RequestFields {
     // The value of a key given exactly once; nothing when it is missing or repeated, since a
     // repeated key leaves it open which one was meant.
     std::optional<std::string> single(std::string_view key) const;
+    // Every field, in the order given.
+    const std::vector<std::pair<std::string, std::string>>& all() const { return fields_; }
 
   private:
     std::vector<std::pair<std::string, std::string>> fields_;

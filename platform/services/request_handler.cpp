@@ -16,12 +16,20 @@ constexpr int kMaxLook = 5;
 constexpr int kGenericWeather = 99;
 constexpr int kMaxWeatherKind = 5;
 
+constexpr const char* kNoStore = "no-store";
+
+// Error replies change with the content or the request, so no cache keeps them.
 Reply text(int status, std::string body) {
-    return Reply{status, "text/plain; charset=utf-8", std::move(body), {}};
+    return Reply{
+        status, "text/plain; charset=utf-8", std::move(body), {}, status >= 400 ? kNoStore : ""};
 }
 
 Reply json(std::string body) {
-    return Reply{200, kJson, std::move(body), {}};
+    return Reply{200, kJson, std::move(body), {}, {}};
+}
+
+Reply weatherFailure(int status, const std::string& why) {
+    return Reply{status, kJson, weatherError(status, why), {}, kNoStore};
 }
 
 Reply badRequest(const std::string& why) {
@@ -104,7 +112,7 @@ Reply RequestHandler::handle(const Incoming& request, std::int64_t now) const {
         return text(500, "internal server error");
     if (pathSwitch.mode == Switches::PathMode::Raw) {
         const bool jsonPath = request.path != paths::kDate && request.path != paths::kTalkCount;
-        return Reply{200, jsonPath ? kJson : "text/plain; charset=utf-8", pathSwitch.body, {}};
+        return Reply{200, jsonPath ? kJson : "text/plain; charset=utf-8", pathSwitch.body, {}, {}};
     }
 
     if (request.path == paths::kDate)
@@ -113,7 +121,7 @@ Reply RequestHandler::handle(const Incoming& request, std::int64_t now) const {
         return config();
     if (!request.fieldsReadable) {
         if (request.path == paths::kWeather)
-            return Reply{400, kJson, weatherError(400, "malformed parameters"), {}};
+            return weatherFailure(400, "malformed parameters");
         return badRequest("malformed parameters");
     }
     if (request.path == paths::kTalkCount)
@@ -131,7 +139,10 @@ Reply RequestHandler::date(std::int64_t now) const {
     gmtime_r(&t, &utc);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &utc);
-    return text(200, buf);
+    // The app's reachability probe: a kept copy would report a server that is down as up.
+    Reply reply = text(200, buf);
+    reply.cacheControl = kNoStore;
+    return reply;
 }
 
 Reply RequestHandler::config() const {
@@ -154,12 +165,14 @@ Reply RequestHandler::talkCount(const Incoming& request) const {
     const auto weather = weatherKindField(request);
     if (!weather)
         return badRequest(kWeatherKindText);
-    if (const auto forced = switches_.talkCount())
-        return text(200, std::to_string(*forced));
-    const int count = content_.talkCount(*look, *weather);
-    if (count == 0)
+    const auto forced = switches_.talkCount();
+    const int count = forced ? *forced : content_.talkCount(*look, *weather);
+    if (!forced && count == 0)
         return notFound("no talk documents for this look and weather");
-    return text(200, std::to_string(count));
+    // The count changes only when content is deployed; a shared cache may keep it a while.
+    Reply reply = text(200, std::to_string(count));
+    reply.cacheControl = "public, max-age=300";
+    return reply;
 }
 
 Reply RequestHandler::talkSelect(const Incoming& request) const {
@@ -193,9 +206,7 @@ Reply RequestHandler::talkSelectSecond(const Incoming& request) const {
 }
 
 Reply RequestHandler::weather(const Incoming& request, std::int64_t now) const {
-    const auto bad = [](const std::string& why) {
-        return Reply{400, kJson, weatherError(400, why), {}};
-    };
+    const auto bad = [](const std::string& why) { return weatherFailure(400, why); };
     const auto latText = request.fields.single("lat");
     const auto lat = latText ? parseBoundedDecimal(*latText, -90.0, 90.0) : std::nullopt;
     if (!lat)
@@ -208,7 +219,7 @@ Reply RequestHandler::weather(const Incoming& request, std::int64_t now) const {
     if (!key || !isApplicationKey(*key))
         return bad("APPID must be given once, 32 lowercase hexadecimal characters");
     if (const auto expected = switches_.weatherKey(); expected && *expected != *key)
-        return Reply{401, kJson, weatherError(401, "Invalid API key"), {}};
+        return weatherFailure(401, "Invalid API key");
     return json(weatherReply(switches_.weatherAt(*lat, *lon), *lat, *lon, now));
 }
 

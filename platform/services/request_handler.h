@@ -22,6 +22,9 @@ struct Reply {
     std::string contentType = "text/plain; charset=utf-8";
     std::string body;
     std::string allow;  // the methods a 405 names
+    // As nginx sends it (deploy/nginx/pomuta.js): errors and the date are never kept by a cache,
+    // the talk count may be for a while.
+    std::string cacheControl;
 };
 
 // Answers the paths of the content server and the weather service from a content folder, with

@@ -1,19 +1,16 @@
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "services/content_folder.h"
 #include "services/switches.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace services {
 
@@ -26,6 +23,11 @@ namespace services {
 //   server.switches().failPath(services::paths::kConfig);
 //   server.stop();                        // connections are refused from now on...
 //   server.start();                       // ...and accepted again on the same port
+//
+// A few threads each run an event loop over their share of the connections, so a connection
+// costs a slot, never a thread: a client that sends its request slowly or not at all keeps no
+// one else waiting. Requests on a connection are answered in the order they came, pipelined
+// ones included (HttpConnection reads them).
 class Server {
   public:
     struct Options {
@@ -47,7 +49,8 @@ class Server {
     // Listens (on the port of the previous start, if there was one). False, with a log line,
     // when the content folder is missing or the address cannot be bound; true if running already.
     bool start();
-    // Stops listening and waits for the requests in progress (a delayed reply is cut short).
+    // Stops listening and closes every connection, once the requests being answered are; a reply
+    // still waiting for its delay is not sent.
     void stop();
     bool running() const;
 
@@ -63,24 +66,24 @@ class Server {
     void setLogSink(LogSink sink);
 
   private:
+    class Loop;
+
     void log(const std::string& line) const;
-    void waitForDelay();
 
     const Options options_;
     const ContentFolder content_;
     Switches switches_;
 
     mutable std::mutex lifecycleMutex_;
-    std::unique_ptr<httplib::Server> http_;
-    std::thread listener_;
+    int listenFd_ = -1;
+    int wakeFd_ = -1;  // readable once stop() asks every loop to end
+    std::vector<std::unique_ptr<Loop>> loops_;
+    std::vector<std::thread> threads_;
+    std::atomic<int> connections_{0};
     int port_ = 0;
 
     mutable std::mutex logMutex_;
     LogSink sink_;
-
-    std::mutex delayMutex_;
-    std::condition_variable delayWake_;
-    bool stopping_ = false;
 };
 
 }  // namespace services

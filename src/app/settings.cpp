@@ -11,10 +11,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "engine/data_file.h"
 #include "engine/files.h"
 #include "engine/json_read.h"
 #include "engine/log.h"
@@ -113,23 +111,41 @@ std::string defaultsDocument() {
     return picojson::value(doc).serialize(true);
 }
 
-// Created with owner-only permissions from the start: the file holds the service and ad keys.
-bool writePrivateFile(const std::string& file, const std::string& content) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+// settings.json as every file of the data directory is read (engine/data_file.h), and made
+// private on the descriptor when others could read it: it holds the keys. nullopt with `error`
+// empty when there is no file.
+std::optional<std::string> readPrivately(const std::string& file, std::string& error) {
+    error.clear();
+    const int fd = engine::openDataFile(file, O_RDONLY, error);
+    if (fd < 0) {
+        if (errno == ENOENT && engine::dataFileKind(file).empty())
+            error.clear();
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) {
+        engine::log("Settings: %s was readable by others; restricted to its owner", file.c_str());
+        ::fchmod(fd, st.st_mode & 0700);
+    }
+    std::string content;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0)
+            error = engine::stringFormat("cannot read %s (%s)", file.c_str(), std::strerror(errno));
+        else if (content.size() + static_cast<size_t>(n) > Settings::kMaxFileBytes)
+            error = engine::stringFormat("%s is larger than %zu bytes", file.c_str(),
+                                         Settings::kMaxFileBytes);
+        if (n <= 0 || !error.empty())
             break;
-        done += static_cast<size_t>(n);
+        content.append(buffer, static_cast<size_t>(n));
     }
-    const bool ok = done == content.size() && ::fsync(fd) == 0;
     ::close(fd);
-    return ok;
+    if (!error.empty())
+        return std::nullopt;
+    return content;
 }
 
 // An entry of the file as text, for validation like an override; nullopt for a JSON type the
@@ -170,29 +186,24 @@ bool Settings::load() {
     fromFile_.clear();
     damage_.clear();
     const std::string file = path();
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        if (!writePrivateFile(file, defaultsDocument()))
+    // Opened without following a link and without blocking, and read up to the cap: a FIFO, a
+    // device or a folder under the name is refused at once, and nothing elsewhere is read or
+    // changed.
+    std::string error;
+    const auto content = readPrivately(file, error);
+    if (!content && error.empty()) {
+        // Created private from the start: the file holds the service and ad keys.
+        if (!engine::writeFileAtomically(file, defaultsDocument(), error))
             engine::log("Settings: could not create %s (%s); using the built-in values",
-                        file.c_str(), std::strerror(errno));
+                        file.c_str(), error.c_str());
         return true;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        damage_ = engine::stringFormat("could not read %s (%s); using the built-in settings",
-                                       file.c_str(), std::strerror(errno));
+    if (!content) {
+        damage_ = error + "; kept as it is, using the built-in settings";
         engine::log("Settings: %s", damage_.c_str());
         return false;
     }
-
-    struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
-        engine::log("Settings: %s was readable by others; restricted to its owner", file.c_str());
-        ::chmod(file.c_str(), st.st_mode & 0700);
-    }
-
-    const std::string content(std::istreambuf_iterator<char>(in), {});
-    return loadText(content, file);
+    return loadText(*content, file);
 }
 
 bool Settings::loadText(const std::string& content, const std::string& file) {

@@ -23,12 +23,15 @@ class Settings {
     // Value of the two server addresses that makes the app start its own stand-in services and
     // point these settings at them.
     static constexpr const char* kEmbedded = "embedded";
+    // A larger settings.json is refused as damaged; the file is a few hundred bytes.
+    static constexpr size_t kMaxFileBytes = 1u << 20;
 
     static Settings& shared();
 
     // Reads settings.json, writing one with the defaults (readable by its user only) when there
-    // is none. A damaged or unreadable file is logged and left as it is, and the defaults are
-    // used; false then.
+    // is none. A damaged or unreadable file (also one that is not a regular file of its own, or
+    // is larger than kMaxFileBytes) is logged and left as it is, and the defaults are used;
+    // false then.
     // A single bad entry is logged and falls back on its own.
     bool load();
     // The same for the text of a settings file; `file` only names it in the log.

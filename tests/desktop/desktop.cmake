@@ -38,3 +38,8 @@ set_tests_properties(desktop.records_cli PROPERTIES TIMEOUT 120)
 add_test(NAME desktop.startup
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/startup_test.sh $<TARGET_FILE:pomuta>)
 set_tests_properties(desktop.startup PROPERTIES TIMEOUT 240)
+# The data directory as the program meets it: a FIFO or a link in the place of settings.json,
+# umask 000, a folder others could read.
+add_test(NAME desktop.data_dir
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/data_dir_test.sh $<TARGET_FILE:pomuta>)
+set_tests_properties(desktop.data_dir PROPERTIES TIMEOUT 180)

@@ -113,6 +113,39 @@ contains "restore says the app runs" "$work/err" "the app is running on"
 kill -TERM "$busy"
 wait "$busy"
 
+# A file that is not regular, given to restore, is refused at once, and a damaged one in one line
+# however many problems SQLite finds in it.
+mkfifo "$work/fifo"
+# Eight years of days off, every day up to the 28th.
+{
+    echo launch
+    for year in 2000 2001 2002 2003 2004 2005 2006 2007; do
+        month=0
+        while [ $month -lt 12 ]; do
+            day=1
+            while [ $day -le 28 ]; do
+                echo "set Key_Recored_${year}_${month}_$day int 3"
+                day=$((day + 1))
+            done
+            month=$((month + 1))
+        done
+    done
+} >"$work/many.txt"
+"$pomuta" --headless --data-dir "$work/many" --script "$work/many.txt" >"$work/err" 2>&1
+check "a store of many records" 0 $?
+"$pomuta" backup --data-dir "$work/many" "$work/corrupt.sqlite3" 2>/dev/null
+# Zeros over the cell pointers of a page of the table: each cell points out of its page.
+dd if=/dev/zero of="$work/corrupt.sqlite3" bs=1 seek=8200 count=1200 conv=notrunc 2>/dev/null
+# The data folder's own files: a link or a FIFO at one of the store's names refuses the start.
+mkdir "$work/linked" "$work/fifoed"
+cp "$work/final.sqlite3" "$work/linked/pomuta.sqlite3"
+cp "$work/final.sqlite3" "$work/fifoed/pomuta.sqlite3"
+printf 'not the store\n' >"$work/elsewhere"
+ln -s "$work/elsewhere" "$work/linked/pomuta.sqlite3-wal"
+mkfifo "$work/fifoed/pomuta.sqlite3-shm"
+printf 'launch\n' >"$work/launch.txt"
+ln -s "$work/elsewhere" "$work/out-link.csv"
+
 # Bad input: one line, a non-zero exit.
 mkdir "$work/empty"
 while IFS='|' read -r expected fragment args; do
@@ -129,13 +162,58 @@ done <<CASES
 2|--from wants YYYY-MM|export --data-dir "$work/app" --from 2026-13
 2|is after --to|export --data-dir "$work/app" --from 2026-04 --to 2026-03
 2|unknown option '--frobnicate'|export --data-dir "$work/app" --frobnicate
-1|cannot write|export --data-dir "$work/app" --out "$work/no/such/dir/out.csv"
+1|cannot create a file beside $work/no/such/dir/out.csv|export --data-dir "$work/app" --out "$work/no/such/dir/out.csv"
 2|name the FILE|backup --data-dir "$work/app"
 1|no directory|backup --data-dir "$work/app" "$work/no/such/dir/b.sqlite3"
 1|no store in|backup --data-dir "$work/empty" "$work/b.sqlite3"
 2|unexpected argument|restore a b --data-dir "$work/app"
 1|no data directory|restore "$work/final.sqlite3" --data-dir "$work/nowhere"
+1|$work/fifo is a FIFO, not a regular file; nothing was changed|restore "$work/fifo" --data-dir "$work/app"
+1|is not a sound Pomuta store (integrity check: |restore "$work/corrupt.sqlite3" --data-dir "$work/app"
+2|$work/fifo is a FIFO, not a regular file; it is left as it is|export --data-dir "$work/app" --out "$work/fifo"
+2|$work/out-link.csv is a symbolic link, not a regular file|export --data-dir "$work/app" --out "$work/out-link.csv"
+2|$work/empty is a folder, not a regular file|export --data-dir "$work/app" --out "$work/empty"
+1|$work/fifo is a FIFO, not a regular file; it is left as it is|backup --data-dir "$work/app" "$work/fifo"
+2|$work/linked/pomuta.sqlite3-wal is a symbolic link, not a regular file|--headless --data-dir "$work/linked" --script "$work/launch.txt"
+2|$work/fifoed/pomuta.sqlite3-shm is a FIFO, not a regular file|--headless --data-dir "$work/fifoed" --script "$work/launch.txt"
 CASES
+[ -p "$work/fifo" ] && [ -L "$work/out-link.csv" ] && [ -L "$work/linked/pomuta.sqlite3-wal" ] &&
+    [ "$(cat "$work/elsewhere")" = "not the store" ] && echo "ok: what was refused is left as it was" ||
+    fail "a refused FIFO or link was changed"
+
+# "-" is standard output; a standard output that cannot be written fails in one line.
+"$pomuta" export --data-dir "$work/app" --out - >"$work/dash.csv" 2>"$work/err"
+check "export --out -" 0 $?
+cmp -s "$work/dash.csv" "$work/expected.csv" && [ ! -e ./- ] && echo "ok: --out - is standard output" ||
+    fail "--out - is not standard output"
+for out in "" "--out -"; do
+    # shellcheck disable=SC2086
+    "$pomuta" export --data-dir "$work/app" $out >/dev/full 2>"$work/err"
+    check "export $out to a full standard output" 1 $?
+    contains "export $out says so" "$work/err" "cannot write to standard output"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "export $out to /dev/full: $(cat "$work/err")"
+done
+
+# A full disk: the file export was to replace stays as it was, and no temporary file is left
+# (on a small file system of our own; skipped without a mount namespace).
+mkdir "$work/small"
+printf 'older\n' >"$work/small.before"
+if unshare -m sh -c 'mount -t tmpfs -o size=16k tmpfs "$1"' sh "$work/small" 2>/dev/null; then
+    unshare -m sh -c '
+        mount -t tmpfs -o size=16k tmpfs "$1" || exit 3
+        cp "$2/small.before" "$1/records.csv"
+        "$3" export --data-dir "$2/many" --out "$1/records.csv" 2>"$2/err"
+        echo $? >"$2/status"
+        ls -A "$1" >"$2/small.ls"
+        cp "$1/records.csv" "$2/small.after"' sh "$work/small" "$work" "$pomuta"
+    check "export onto a full disk" 1 "$(cat "$work/status")"
+    contains "a full disk says so" "$work/err" "No space left on device"
+    [ "$(cat "$work/small.ls")" = "records.csv" ] && cmp -s "$work/small.before" "$work/small.after" &&
+        echo "ok: a full disk leaves the file as it was and no temporary file" ||
+        fail "a full disk left: $(cat "$work/small.ls")"
+else
+    echo "skip: no mount namespace here for the full-disk export"
+fi
 
 "$pomuta" --help >"$work/out" 2>&1
 contains "--help lists export" "$work/out" "pomuta export --data-dir DIR"

@@ -211,8 +211,8 @@ TEST_F(NginxTest, EveryRequestLeavesOneAccessLogLine) {
 }
 
 TEST_F(NginxTest, SlowAndIdleClientsNeitherStarveOthersNorKeepTheirSlotForever) {
-    // Far more than pomuta-services' fixed pool of threads: requests that never finish, bodies that
-    // never arrive, and kept-alive connections that say nothing more.
+    // Far more than a server with a thread per connection could hold: requests that never finish,
+    // bodies that never arrive, and kept-alive connections that say nothing more.
     std::vector<std::unique_ptr<RawClient>> slow;
     for (int i = 0; i < 150; ++i) {
         auto& client = slow.emplace_back(std::make_unique<RawClient>(nginx_.port()));

@@ -82,6 +82,18 @@ TEST_F(DataFileTest, WhatIsNotARegularFileIsRefusedAndLeftAsItWas) {
     EXPECT_EQ(entries, 4);
 }
 
+// A backup that links unchanged files (cp -al, rsnapshot) gives each file of the folder a second
+// name; the app goes on reading and writing its own files then.
+TEST_F(DataFileTest, AFileWithASecondNameIsStillTheAppsOwn) {
+    const std::string path = dir.path() + "/analytics.log";
+    std::ofstream(path) << "a\n";
+    ASSERT_EQ(::link(path.c_str(), (dir.path() + "/backup.log").c_str()), 0);
+    std::string error;
+    EXPECT_EQ(engine::dataFileKind(path), "a regular file");
+    EXPECT_TRUE(engine::appendDataFile(path, "b\n", error)) << error;
+    EXPECT_EQ(engine::readDataFile(path, 1024, error).value_or("?"), "a\nb\n");
+}
+
 TEST_F(DataFileTest, ReadsUpToTheCapAndTellsAMissingFileFromAnError) {
     const std::string path = dir.path() + "/settings.json";
     std::string error = "stale";

@@ -4,10 +4,12 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <gtest/gtest.h>
@@ -332,6 +334,70 @@ TEST_F(HttpClientTest, HttpClientCookiesPersistInWritableDirectoryWhenEnabled) {
     HttpRequest without;
     without.url = url("/cookie/show");
     EXPECT_EQ(fetch(std::move(without)).body, "");
+}
+
+// The jar is a file of the data directory like any other: a link or a FIFO in its place is
+// neither read (a FIFO would hold the transfer) nor replaced (libcurl truncated a link's target),
+// the transfer goes on without it, and the failed write is told once until the jar is written
+// again. A jar it writes is its user's only, even under umask 000.
+TEST_F(HttpClientTest, HttpClientCookieJarIsNeverFollowedAndAlwaysPrivate) {
+    auto& files = engine::Files::shared();
+    const std::string cookieFile = files.writablePath() + HttpClient::kCookieFileName;
+    const std::string outside = dataDir_.string() + "-outside.txt";
+    std::ofstream(outside) << "# the user's own file\n";
+    ASSERT_EQ(::chmod(outside.c_str(), 0644), 0);
+    std::vector<std::string> told;
+    files.setWriteFailureHandler([&](const std::string& path, const std::string& error) {
+        told.push_back(path + " | " + error);
+    });
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        const char* kind;
+    };
+    for (const Case& c :
+         {Case{"a link", [&] { ASSERT_EQ(::symlink(outside.c_str(), cookieFile.c_str()), 0); },
+               "a symbolic link"},
+          Case{"a FIFO", [&] { ASSERT_EQ(::mkfifo(cookieFile.c_str(), 0600), 0); }, "a FIFO"}}) {
+        SCOPED_TRACE(c.what);
+        HttpClient::shared().reset();
+        c.plant();
+        for (int i = 0; i < 2; ++i) {
+            HttpRequest set;
+            set.url = url("/cookie/set");
+            set.cookies = true;
+            EXPECT_TRUE(fetch(std::move(set)).succeeded);
+        }
+        MainQueue::shared().runPending();
+        EXPECT_TRUE(engine::Log::shared().contains(cookieFile + " is " + c.kind));
+        EXPECT_EQ(readFile(outside), "# the user's own file\n");
+        EXPECT_EQ(std::filesystem::status(outside).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                      std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+        std::filesystem::remove(cookieFile);
+    }
+    // One run of failures of the jar, told once.
+    EXPECT_EQ(told, (std::vector<std::string>{cookieFile + " | " + cookieFile +
+                                              " is a symbolic link, not a regular file"}));
+
+    told.clear();
+    HttpClient::shared().reset();
+    const mode_t old = ::umask(0);
+    HttpRequest set;
+    set.url = url("/cookie/set");
+    set.cookies = true;
+    const bool succeeded = fetch(std::move(set)).succeeded;
+    ::umask(old);
+    EXPECT_TRUE(succeeded);
+    MainQueue::shared().runPending();
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(std::filesystem::symlink_status(cookieFile).type(),
+              std::filesystem::file_type::regular);
+    EXPECT_EQ(std::filesystem::status(cookieFile).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_NE(readFile(cookieFile).find("abc123"), std::string::npos);
+    files.setWriteFailureHandler(nullptr);
+    std::filesystem::remove(outside);
 }
 
 TEST_F(HttpClientTest, HttpClientCallbackRunsOnlyFromTheMainQueue) {

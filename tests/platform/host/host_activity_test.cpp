@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <picojson.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/main_queue.h"
 #include "host/channel.h"
@@ -250,6 +254,71 @@ TEST_F(HostActivityTest, AnalyticsAreAppendedOneJsonObjectALine) {
     EXPECT_EQ(lines[2]["action"].get<std::string>(), "TalkBallon");
     EXPECT_EQ(lines[2]["label"].get<std::string>(), "Link");
     EXPECT_EQ(lines[2]["value"].get<double>(), 1);
+}
+
+// The host's files are the app's own: a link in the place of the alarm, the analytics log, the
+// outbox or a post reaches nothing elsewhere, and each failure is told to the session's handler
+// (which tells the user) while the call goes on.
+TEST_F(HostActivityTest, LinksInThePlaceOfTheHostsFilesReachNothingElsewhere) {
+    engine::testing::TempDirectory other("pomuta-host-outside");
+    const std::string target = other.path() + "/mine.txt";
+    std::ofstream(target) << "the user's own\n";
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    std::vector<std::string> told;
+    engine::Files::shared().setWriteFailureHandler(
+        [&](const std::string& path, const std::string&) { told.push_back(path); });
+    const std::string outbox = dataPath("outbox");
+    for (const char* name : {"alarm.json", "analytics.log"})
+        ASSERT_EQ(::symlink(target.c_str(), dataPath(name).c_str()), 0);
+    ASSERT_EQ(::symlink(other.path().c_str(), outbox.c_str()), 0);
+
+    call("alarmSetting", "(IIIIIII)V", {1, 62, 9, 0, 18, 30, 1});
+    call("sendScreen", "(Ljava/lang/String;)V", {std::string("MyPageScene")});
+    call("tweet2", "(Ljava/lang/String;Ljava/lang/String;)V", {std::string("a"), std::string("")});
+    EXPECT_EQ(told, (std::vector<std::string>{dataPath("alarm.json"), dataPath("analytics.log"),
+                                              outbox}));
+    EXPECT_EQ(host().pendingCount(Request::Post), 1u) << "the call goes on";
+    EXPECT_TRUE(engine::Log::shared().contains(outbox + " is a symbolic link, not a folder"));
+    EXPECT_EQ(readFile(target), "the user's own\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(other.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    // A post whose post.json became a link keeps its status unread and unwritten.
+    ASSERT_TRUE(host().answerPost(true));
+    std::filesystem::remove(outbox);
+    call("tweet2", "(Ljava/lang/String;Ljava/lang/String;)V", {std::string("b"), std::string("")});
+    const std::string post = outbox + "/0001/post.json";
+    ASSERT_TRUE(std::filesystem::remove(post));
+    ASSERT_EQ(::symlink(target.c_str(), post.c_str()), 0);
+    ASSERT_TRUE(host().answerPost(true));
+    EXPECT_TRUE(engine::Log::shared().contains(post + " is a symbolic link, not a regular file"));
+    EXPECT_EQ(readFile(target), "the user's own\n");
+    engine::Files::shared().setWriteFailureHandler(nullptr);
+}
+
+// Under umask 000 the outbox, its posts and the host's files are still their user's only.
+TEST_F(HostActivityTest, TheHostsFilesArePrivateWhateverTheUmask) {
+    const std::string shot = dataPath("shot.png");
+    std::ofstream(shot, std::ios::binary) << "PNGDATA";
+    const mode_t old = ::umask(0);
+    call("alarmCanceling", "()V");
+    call("sendScreen", "(Ljava/lang/String;)V", {std::string("MyPageScene")});
+    call("tweet", kS3, {std::string("a"), shot, std::string("https://l.example/a")});
+    ::umask(old);
+    const auto modeOf = [](const std::string& path) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+    for (const std::string& file : {HostActivity::alarmPath(), HostActivity::analyticsPath(),
+                                    HostActivity::outboxPath() + "0001/post.json",
+                                    HostActivity::outboxPath() + "0001/image.png"})
+        EXPECT_EQ(modeOf(file), 0600u) << file;
+    EXPECT_EQ(modeOf(dataPath("outbox")), 0700u);
+    EXPECT_EQ(modeOf(dataPath("outbox/0001")), 0700u);
 }
 
 TEST_F(HostActivityTest, WebAndLinkViewsAreRecordedAndOpenedWhereAnOpenerExists) {

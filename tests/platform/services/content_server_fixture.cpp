@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -66,9 +68,109 @@ bool connects(int port) {
     ::close(fd);
     return ok;
 }
+
+int portOf(const std::string& baseUrl) {
+    return std::atoi(baseUrl.substr(baseUrl.rfind(':') + 1).c_str());
+}
 }  // namespace
 
+std::string exchangeRaw(int port, const std::string& request, int quietMs, int timeoutMs,
+                        const std::function<bool(const std::string&)>& enough) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return {};
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        char buffer[16384];
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd wait{fd, POLLIN, 0};
+            const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  deadline - std::chrono::steady_clock::now())
+                                                  .count());
+            if (::poll(&wait, 1, std::max(0, std::min(quietMs, left))) <= 0)
+                break;
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            reply.append(buffer, static_cast<size_t>(got));
+            if (enough && enough(reply))
+                break;
+        }
+    }
+    ::close(fd);
+    return reply;
+}
+
+Answer parseReply(const std::string& bytes, bool head, size_t* used) {
+    Answer answer;
+    size_t at = 0;
+    size_t length = 0;
+    while (true) {
+        const size_t end = bytes.find("\r\n\r\n", at);
+        if (end == std::string::npos || bytes.compare(at, 9, "HTTP/1.1 ") != 0) {
+            answer.error = "no reply in: " + bytes.substr(at, 200);
+            return answer;
+        }
+        answer.status = std::atol(bytes.substr(at + 9, 3).c_str());
+        answer.contentType.clear();
+        answer.allow.clear();
+        answer.cacheControl.clear();
+        length = 0;
+        std::istringstream lines(bytes.substr(at, end - at));
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const size_t colon = line.find(':');
+            if (colon == std::string::npos)
+                continue;
+            const std::string name = lower(line.substr(0, colon));
+            std::string value = line.substr(colon + 1);
+            value.erase(0, value.find_first_not_of(' '));
+            if (name == "content-type")
+                answer.contentType = value;
+            else if (name == "allow")
+                answer.allow = value;
+            else if (name == "cache-control")
+                answer.cacheControl = value;
+            else if (name == "content-encoding")
+                answer.contentEncoding = value;
+            else if (name == "content-length")
+                length = std::strtoul(value.c_str(), nullptr, 10);
+        }
+        at = end + 4;
+        if (answer.status >= 200)
+            break;
+    }
+    if (head)
+        length = 0;
+    if (bytes.size() - at < length) {
+        answer.error = "reply cut short";
+        return answer;
+    }
+    answer.body = bytes.substr(at, length);
+    answer.ok = true;
+    if (used)
+        *used = at + length;
+    return answer;
+}
+
 Answer fetch(const std::string& baseUrl, const Exchange& exchange, bool decode) {
+    if (exchange.raw)
+        return parseReply(exchangeRaw(portOf(baseUrl), *exchange.raw, 300, 5000,
+                                      [&](const std::string& bytes) {
+                                          return parseReply(bytes, exchange.method == "HEAD").ok;
+                                      }),
+                          exchange.method == "HEAD");
     Answer answer;
     CURL* curl = curl_easy_init();
     if (!curl) {

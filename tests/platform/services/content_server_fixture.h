@@ -6,8 +6,10 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/testing.h"
@@ -15,12 +17,24 @@
 namespace services::testing {
 
 // One request: `body` unset sends none at all (no Content-Length, as libcurl does for a POST
-// without data); set, it is sent as a form body, even when empty.
+// without data); set, it is sent as a form body, even when empty. With `raw`, those bytes are
+// sent as they are on a plain socket instead, for requests libcurl would not send (`method` then
+// only tells whether the reply has a body).
 struct Exchange {
+    Exchange() = default;
+    Exchange(std::string method, std::string target, std::optional<std::string> body = std::nullopt,
+             std::vector<std::string> headers = {}, std::optional<std::string> raw = std::nullopt)
+        : method(std::move(method)),
+          target(std::move(target)),
+          body(std::move(body)),
+          headers(std::move(headers)),
+          raw(std::move(raw)) {}
+
     std::string method;
     std::string target;
     std::optional<std::string> body;
     std::vector<std::string> headers;  // extra "Name: value" lines
+    std::optional<std::string> raw;
 };
 
 struct Answer {
@@ -37,6 +51,16 @@ struct Answer {
 // One exchange over a fresh connection. With `decode`, the client offers gzip and hands back the
 // decoded body, as a browser would; without, it offers nothing and the body is as sent.
 Answer fetch(const std::string& baseUrl, const Exchange& exchange, bool decode = true);
+
+// The bytes a server sends on a fresh connection to `port` after `request`, until it closes the
+// connection, has been quiet for `quietMs` (at most `timeoutMs` in all) or has sent `enough`.
+std::string exchangeRaw(int port, const std::string& request, int quietMs = 300,
+                        int timeoutMs = 5000,
+                        const std::function<bool(const std::string&)>& enough = {});
+
+// The first final reply (interim 1xx ones are skipped) at the start of `bytes`; `ok` false when
+// there is none. `head` says the request was a HEAD, whose reply has no body.
+Answer parseReply(const std::string& bytes, bool head, size_t* used = nullptr);
 
 // The content server on nginx (deploy/nginx/serve) on a free loopback port, in a temporary
 // working directory. The destructor stops it.

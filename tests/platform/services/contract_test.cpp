@@ -1,7 +1,8 @@
 // The content server's contract as one table of requests, each sent to both servers that serve
 // it: pomuta-services (the stand-in the tests and the embedded default use) and nginx
 // (deploy/nginx, what a maker runs in production). Every row states the reply it must get, and
-// the two replies must be the same, so neither server can drift from the other.
+// the two replies must be the same (status, type, body, the methods a 405 names and what a cache
+// may keep), so neither server can drift from the other.
 //
 // The switches only a test server has (fail, raw, delay, talk count...) are tested in
 // services_test.cpp.
@@ -44,6 +45,13 @@ const std::string kNoSuchPath = "not found: no such path";
 const std::string kNoTalk = "not found: talk document";
 const std::string kNoTalks = "not found: no talk documents for this look and weather";
 const std::string kNoConfig = "not found: configuration document";
+const std::string kBadRequest = "bad request";
+const std::string kHeaderTooLarge = "bad request: header too large";
+const std::string kBodyTooLarge = "request body too large";
+const std::string kUriTooLong = "request URI too long";
+const std::string kNoSuchEncoding = "not implemented: transfer encoding";
+const std::string kNoSuchVersion = "HTTP version not supported";
+const std::string kNoStore = "no-store";
 
 struct Outcome {
     enum class Body { Text, File, Date };
@@ -52,6 +60,7 @@ struct Outcome {
     std::string expected;  // the text, or the file's path in the content folder
     std::string contentType;
     std::string allow;
+    std::string cacheControl;
 };
 
 struct Row {
@@ -74,18 +83,29 @@ Exchange postWithoutBody(std::string target) {
 Exchange send(std::string method, std::string target) {
     return {std::move(method), std::move(target), std::nullopt, {}};
 }
+// Bytes sent as they are; `method` tells whether the reply has a body.
+Exchange raw(std::string method, std::string bytes) {
+    return {std::move(method), {}, std::nullopt, {}, std::move(bytes)};
+}
 
+// Errors are never kept by a cache.
 Outcome text(int status, std::string body) {
-    return {status, Outcome::Body::Text, std::move(body), kText, {}};
+    return {status, Outcome::Body::Text, std::move(body), kText, {}, status >= 400 ? kNoStore : ""};
+}
+// A talk count may be kept by a shared cache for a while.
+Outcome counted(std::string count) {
+    Outcome outcome = text(200, std::move(count));
+    outcome.cacheControl = "public, max-age=300";
+    return outcome;
 }
 Outcome file(std::string path) {
-    return {200, Outcome::Body::File, std::move(path), kJson, {}};
+    return {200, Outcome::Body::File, std::move(path), kJson, {}, {}};
 }
 Outcome date() {
-    return {200, Outcome::Body::Date, {}, kText, {}};
+    return {200, Outcome::Body::Date, {}, kText, {}, kNoStore};
 }
 Outcome notAllowed(std::string allow) {
-    return {405, Outcome::Body::Text, "method not allowed", kText, std::move(allow)};
+    return {405, Outcome::Body::Text, "method not allowed", kText, std::move(allow), kNoStore};
 }
 // A HEAD reply: the headers of the GET, no body.
 Outcome headersOnly(Outcome outcome) {
@@ -121,6 +141,8 @@ int documentsIn(const fs::path& content, const std::function<std::string(int)>& 
 }
 
 std::string describe(const Exchange& e) {
+    if (e.raw)
+        return "raw " + e.raw->substr(0, 120);
     std::string text = e.method + " " + e.target;
     if (e.body)
         text += " [" + *e.body + "]";
@@ -145,6 +167,7 @@ void expectOutcome(const Answer& answer, const Outcome& outcome, const fs::path&
     EXPECT_EQ(answer.status, outcome.status);
     EXPECT_EQ(answer.contentType, outcome.contentType);
     EXPECT_EQ(answer.allow, outcome.allow);
+    EXPECT_EQ(answer.cacheControl, outcome.cacheControl);
     switch (outcome.kind) {
         case Outcome::Body::Text:
             EXPECT_EQ(answer.body, outcome.expected);
@@ -186,6 +209,7 @@ void runTable(const fs::path& content, const std::vector<Row>& rows) {
         EXPECT_EQ(ours.status, production.status);
         EXPECT_EQ(ours.contentType, production.contentType);
         EXPECT_EQ(ours.allow, production.allow);
+        EXPECT_EQ(ours.cacheControl, production.cacheControl);
         // The date is each server's own clock; both were checked against this one above.
         if (row.outcome.kind != Outcome::Body::Date) {
             EXPECT_EQ(ours.body, production.body);
@@ -201,7 +225,7 @@ std::vector<Row> packagedDocumentRows(const fs::path& content) {
         for (int weather : kWeatherKinds) {
             const int count =
                 documentsIn(content, [&](int n) { return talkFile(look, weather, n); });
-            rows.push_back({get(countTarget(look, weather)), text(200, std::to_string(count))});
+            rows.push_back({get(countTarget(look, weather)), counted(std::to_string(count))});
             for (int number = 1; number <= count; ++number)
                 rows.push_back({post(paths::kTalkSelect, talkBody(look, weather, number)),
                                 file(talkFile(look, weather, number))});
@@ -227,7 +251,7 @@ std::vector<Row> packagedRequestRows(const fs::path& content) {
         // The date page answers GET and HEAD, whatever the query.
         {get(paths::kDate), date()},
         {get(std::string(paths::kDate) + "?x=%zz&y"), date()},
-        {head(paths::kDate), headersOnly(text(200, ""))},
+        {head(paths::kDate), headersOnly(date())},
         {post(paths::kDate, ""), notAllowed("GET, HEAD")},
         {send("PUT", paths::kDate), notAllowed("GET, HEAD")},
         {send("DELETE", paths::kDate), notAllowed("GET, HEAD")},
@@ -242,7 +266,7 @@ std::vector<Row> packagedRequestRows(const fs::path& content) {
         {send("PATCH", paths::kConfig), notAllowed("POST")},
 
         // The talk count: both parameters once, in range, decimal digits only.
-        {head(countTarget(1, 0)), headersOnly(text(200, ""))},
+        {head(countTarget(1, 0)), headersOnly(counted(""))},
         {post(countTarget(1, 0), ""), notAllowed("GET, HEAD")},
         {get(paths::kTalkCount), text(400, kBadLook)},
         {get(countTarget("weather_type=0")), text(400, kBadLook)},
@@ -268,10 +292,10 @@ std::vector<Row> packagedRequestRows(const fs::path& content) {
         {get(countTarget("chara_type=1&weather_type=0%")), text(400, kMalformed)},
         {get(countTarget("chara_type=%E3%81%82&weather_type=0")), text(400, kBadLook)},
         // Forms that name the same whole numbers are the same request.
-        {get(countTarget("chara_type=01&weather_type=00")), text(200, count)},
-        {get(countTarget("%63hara_type=1&weather_type=0")), text(200, count)},
-        {get(countTarget("&&chara_type=1&&weather_type=0&&")), text(200, count)},
-        {get(countTarget("weather_type=0&chara_type=1&other=%41")), text(200, count)},
+        {get(countTarget("chara_type=01&weather_type=00")), counted(count)},
+        {get(countTarget("%63hara_type=1&weather_type=0")), counted(count)},
+        {get(countTarget("&&chara_type=1&&weather_type=0&&")), counted(count)},
+        {get(countTarget("weather_type=0&chara_type=1&other=%41")), counted(count)},
 
         // The talk documents: a form body, checked the same way; the query counts too.
         {get(select), notAllowed("POST")},
@@ -320,6 +344,106 @@ TEST(ContentServerContractTest, PackagedContentIsServedAlikeByBothServers) {
     runTable(content, rows);
 }
 
+// What nginx refuses before its handler runs: malformed, oversized or smuggling-shaped requests,
+// encodings and versions it does not read, and the methods it turns away itself (TRACE and
+// CONNECT, which its handler then answers as any method a path does not take). Every refusal is
+// plain text that no cache keeps, and pomuta-services refuses the same requests the same way, so
+// a request that reads as two to one of them (or as none) reads the same to the other.
+TEST(ContentServerContractTest, RequestsRefusedBeforeTheHandlerAreRefusedAlikeInPlainText) {
+    const std::string datePath = paths::kDate;
+    const std::string second = paths::kTalkSelectSecond;
+    const std::string host = "Host: pomuta\r\n";
+    const auto request = [&](const std::string& method, const std::string& target,
+                             const std::string& headers = "", const std::string& body = "",
+                             const std::string& version = "HTTP/1.1") {
+        return raw(method,
+                   method + " " + target + " " + version + "\r\n" + host + headers + "\r\n" + body);
+    };
+    const std::string chunked = "Transfer-Encoding: chunked\r\n";
+    const std::string bigChunk = "5000\r\n" + std::string(0x5000, 'a') + "\r\n0\r\n\r\n";
+    const std::vector<Row> rows = {
+        {request("TRACE", datePath), notAllowed("GET, HEAD")},
+        {request("TRACE", second), notAllowed("POST")},
+        {request("TRACE", "/nothing"), text(404, kNoSuchPath)},
+        {request("CONNECT", datePath), notAllowed("GET, HEAD")},
+
+        // Chunked is the one transfer encoding, on HTTP/1.1 only and never beside a length.
+        {request("GET", datePath, "Transfer-Encoding: gzip\r\n"), text(501, kNoSuchEncoding)},
+        {request("POST", second, "Transfer-Encoding: gzip, chunked\r\n"),
+         text(501, kNoSuchEncoding)},
+        {request("GET", datePath, "Transfer-Encoding: \r\n"), text(501, kNoSuchEncoding)},
+        {request("HEAD", datePath, "Transfer-Encoding: identity\r\n"),
+         headersOnly(text(501, kNoSuchEncoding))},
+        {request("POST", second, chunked + "Content-Length: 8\r\n", "8\r\nnumber=1\r\n0\r\n\r\n"),
+         text(400, kBadRequest)},
+        {request("POST", second, "Content-Length: 8\r\n" + chunked, "number=1"),
+         text(400, kBadRequest)},
+        {request("POST", second, chunked + chunked, "8\r\nnumber=1\r\n0\r\n\r\n"),
+         text(400, kBadRequest)},
+        {request("POST", second, chunked, "8\r\nnumber=1\r\n0\r\n\r\n", "HTTP/1.0"),
+         text(400, kBadRequest)},
+        {request("POST", second, chunked, "3;x=y\r\nnum\r\n5\r\nber=1\r\n0\r\nX-Sum: 1\r\n\r\n"),
+         file(secondFile(1))},
+        {request("POST", second, chunked, "8\nnumber=1\n0\n\n"), file(secondFile(1))},
+        {request("POST", second, chunked, "3\r\nnumber=1\r\n0\r\n\r\n"), text(400, kBadRequest)},
+        {request("POST", second, chunked, "zz\r\nnumber=1\r\n0\r\n\r\n"), text(400, kBadRequest)},
+        {request("POST", second, chunked, bigChunk), text(413, kBodyTooLarge)},
+        {request("GET", datePath, chunked, "0\r\n\r\n"), date()},
+
+        // One length, in digits.
+        {request("POST", second, "Content-Length: 8\r\nContent-Length: 8\r\n", "number=1"),
+         text(400, kBadRequest)},
+        {request("POST", second, "Content-Length: 8x\r\n", "number=1"), text(400, kBadRequest)},
+        {request("POST", second, "Content-Length: -8\r\n", "number=1"), text(400, kBadRequest)},
+        {request("POST", second, "Content-Length: \r\n", "number=1"), text(400, kBadRequest)},
+        {request("POST", second, "Content-Length: 99999999999999999999999\r\n", "number=1"),
+         text(400, kBadRequest)},
+        {request("POST", second, "Content-Length : 8\r\n", "number=1"), text(400, kBadRequest)},
+        {request("POST", second, "Content-Length: 08\r\n", "number=1"), file(secondFile(1))},
+        {request("POST", second, "Content-Length: 16385\r\n"), text(413, kBodyTooLarge)},
+        {request("POST", second, "Content-Length: 16384\r\n",
+                 "number=1&" + std::string(16384 - 9, 'a')),
+         file(secondFile(1))},
+        {post(second, "number=1&pad=" + std::string(17 * 1024, 'a')), text(413, kBodyTooLarge)},
+
+        // One host; HTTP/1.0 may leave it out.
+        {raw("GET", "GET " + datePath + " HTTP/1.1\r\n\r\n"), text(400, kBadRequest)},
+        {request("GET", datePath, "Host: other\r\n"), text(400, kBadRequest)},
+        {raw("GET", "GET " + datePath + " HTTP/1.1\r\nHost: \r\n\r\n"), text(400, kBadRequest)},
+        {raw("GET", "GET " + datePath + " HTTP/1.1\r\nHost: a/b\r\n\r\n"), text(400, kBadRequest)},
+        {raw("GET", "GET " + datePath + " HTTP/1.0\r\n\r\n"), date()},
+
+        // The request line and the header lines.
+        {raw("GET", "NOT HTTP AT ALL\r\n\r\n"), text(400, kBadRequest)},
+        {request("get", datePath), text(400, kBadRequest)},
+        {request("GET", datePath, "", "", "HTTP/2.0"), text(505, kNoSuchVersion)},
+        {request("GET", datePath, "", "", "HTTP/1.1x"), text(400, kBadRequest)},
+        {request("GET", datePath, "", "", "HTTP/0.9"), text(400, kBadRequest)},
+        {request("GET", datePath, " folded\r\n"), text(400, kBadRequest)},
+        {request("GET", datePath, std::string("X-Nul: a\0b\r\n", 12)), text(400, kBadRequest)},
+        {request("GET", datePath + "?x=\x01"), text(400, kBadRequest)},
+        {request("GET", "/pomuta/da%zzte.php"), text(400, kBadRequest)},
+        {request("GET", "/pomuta/date%00.php"), text(400, kBadRequest)},
+        {request("GET", "/pomuta/date%2Ephp"), date()},
+        {request("GET", "/pomuta//x/../date.php"), date()},
+        {request("GET", "http://pomuta" + datePath), date()},
+        {raw("GET", "\r\nGET " + datePath + "  HTTP/1.1\r\n" + host + "\r\n"), date()},
+        {get("/../pomuta/date.php"), text(400, kBadRequest)},
+
+        // Sizes: the request line and each header line within 8 KiB, all the headers within 32.
+        {get(datePath + "?" + std::string(9000, 'a')), text(414, kUriTooLong)},
+        {{"GET", datePath, std::nullopt, {"X-Padding: " + std::string(9000, 'a')}},
+         text(400, kHeaderTooLarge)},
+        {{"GET", datePath, std::nullopt,
+          std::vector<std::string>(5, "X-A: " + std::string(7000, 'a'))},
+         text(400, kHeaderTooLarge)},
+        {{"GET", datePath, std::nullopt,
+          std::vector<std::string>(4, "X-A: " + std::string(7000, 'a'))},
+         date()},
+    };
+    runTable(services::Server::defaultContentFolder(), rows);
+}
+
 // A folder with gaps and with files beside it that no request may reach.
 class SparseContent {
   public:
@@ -363,7 +487,7 @@ TEST(ContentServerContractTest, MissingContentAnswers404AndNothingOutsideTheFold
     const std::string second = paths::kTalkSelectSecond;
     const std::vector<Row> rows = {
         {post(paths::kConfig, ""), text(404, kNoConfig)},
-        {get(countTarget(1, 0)), text(200, "2")},
+        {get(countTarget(1, 0)), counted("2")},
         {post(select, talkBody(1, 0, 1)), file(talkFile(1, 0, 1))},
         {post(select, talkBody(1, 0, 3)), text(404, kNoTalk)},
         {post(select, talkBody(1, 0, 4)), file(talkFile(1, 0, 4))},
@@ -371,7 +495,7 @@ TEST(ContentServerContractTest, MissingContentAnswers404AndNothingOutsideTheFold
         {get(countTarget(3, 0)), text(404, kNoTalks)},
         {get(countTarget(2, 0)), text(404, kNoTalks)},
         {post(select, talkBody(2, 0, 1)), text(404, kNoTalk)},
-        {get(countTarget(2, 1)), text(200, "1")},
+        {get(countTarget(2, 1)), counted("1")},
         {post(select, talkBody(2, 1, 1)), file(talkFile(1, 0, 2))},
         {get(countTarget(2, 2)), text(404, kNoTalks)},
         {post(select, talkBody(2, 2, 1)), text(404, kNoTalk)},

@@ -12,3 +12,6 @@ add_test(NAME ServicesProgram.HelpExitsWithZero COMMAND pomuta-services --help)
 target_sources(pomuta_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/content_server_fixture.cpp)
 target_compile_definitions(pomuta_tests PRIVATE
   POMUTA_NGINX_SERVE="${CMAKE_SOURCE_DIR}/deploy/nginx/serve")
+add_test(NAME ServicesProgram.HelpSaysItIsATestStandIn
+  COMMAND sh -c "\"$0\" --help | grep -q 'A test stand-in, not a production server'"
+          $<TARGET_FILE:pomuta-services>)

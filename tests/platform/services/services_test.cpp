@@ -5,9 +5,14 @@
 #include <httplib.h>
 #include <picojson.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -16,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "content_server_fixture.h"
 #include "services/config_document.h"
 #include "services/paths.h"
 
@@ -462,6 +468,207 @@ TEST_F(ServicesTest, EachRequestLogsOneLineWithTheKeyMasked) {
         "pomuta-services: POST /pomuta/talk/talk_file_select.php 400"};
     EXPECT_EQ(logged, expected);
     for (const auto& line : lines) EXPECT_EQ(line.find(kKey), std::string::npos) << line;
+}
+
+// Requests one after another in a single write, as a pipelining client sends them: every one
+// is answered, whole, in the order sent, and the connection stays open after the last.
+TEST_F(ServicesTest, PipelinedRequestsAreAnsweredInOrderEachComplete) {
+    const std::string host = "Host: pomuta\r\n";
+    const auto get = [&](const std::string& target) {
+        return "GET " + target + " HTTP/1.1\r\n" + host + "\r\n";
+    };
+    const auto post = [&](const std::string& target, const std::string& body) {
+        return "POST " + target + " HTTP/1.1\r\n" + host +
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    const std::string count = std::to_string(server_->content().talkCount(1, 0));
+    const std::string document = services::testing::readWholeFile(Server::defaultContentFolder() /
+                                                                  "talk" / "1" / "0" / "1.json");
+    ASSERT_FALSE(document.empty());
+    struct Expected {
+        long status;
+        std::string body;  // "*" for the date
+        bool head = false;
+    };
+    const struct {
+        std::string bytes;
+        std::vector<Expected> replies;
+    } cases[] = {
+        {get(paths::kDate) + get(talkCountQuery(1, 0)), {{200, "*"}, {200, count}}},
+        {get(talkCountQuery(1, 0)) + get(talkCountQuery(1, 0)) + get(talkCountQuery(1, 0)) +
+             post(paths::kTalkSelect, talkBody(1, 0, 1)) + get("/nothing") + "HEAD " +
+             paths::kDate + " HTTP/1.1\r\n" + host + "\r\n" +
+             post(paths::kTalkSelect, talkBody(9, 0, 1)) + get(paths::kDate) + "POST " +
+             paths::kTalkSelect + " HTTP/1.1\r\n" + host +
+             "Transfer-Encoding: "
+             "chunked\r\n\r\n5\r\nchara\r\n1f\r\n_type=1&weather_type=0&number=1\r\n0\r\n\r\n" +
+             get(talkCountQuery(1, 0)),
+         {{200, count},
+          {200, count},
+          {200, count},
+          {200, document},
+          {404, "not found: no such path"},
+          {200, "", true},
+          {400, "bad request: chara_type must be given once, a whole number from 1 to 5"},
+          {200, "*"},
+          {200, document},
+          {200, count}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replies.size());
+        // Read until every reply is in, however long the pauses between them on a loaded machine.
+        const auto allIn = [&](const std::string& bytes) {
+            size_t at = 0;
+            for (const Expected& reply : c.replies) {
+                size_t used = 0;
+                if (!services::testing::parseReply(bytes.substr(at), reply.head, &used).ok)
+                    return false;
+                at += used;
+            }
+            return true;
+        };
+        const std::string bytes =
+            services::testing::exchangeRaw(server_->port(), c.bytes, 3000, 5000, allIn);
+        size_t at = 0;
+        for (size_t i = 0; i < c.replies.size(); ++i) {
+            SCOPED_TRACE(i);
+            size_t used = 0;
+            const auto answer =
+                services::testing::parseReply(bytes.substr(at), c.replies[i].head, &used);
+            ASSERT_TRUE(answer.ok) << answer.error << "\n" << bytes;
+            EXPECT_EQ(answer.status, c.replies[i].status);
+            if (c.replies[i].body == "*") {
+                EXPECT_EQ(answer.body.size(), 19u) << answer.body;
+            } else {
+                EXPECT_EQ(answer.body, c.replies[i].body);
+            }
+            at += used;
+        }
+        EXPECT_EQ(at, bytes.size()) << "nothing more: " << bytes.substr(at);
+        EXPECT_EQ(bytes.find("Connection: close"), std::string::npos);
+    }
+}
+
+// A plain socket, for a request sent a byte at a time or a connection kept open.
+class RawConnection {
+  public:
+    explicit RawConnection(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ =
+            fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawConnection() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return connected_; }
+    bool send(const std::string& bytes) {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+    // The status of the next whole reply that comes within `timeoutMs`, or -1.
+    long replyStatus(int timeoutMs) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            size_t used = 0;
+            const auto reply = services::testing::parseReply(pending_, false, &used);
+            if (reply.ok) {
+                pending_.erase(0, used);
+                return reply.status;
+            }
+            if (!receive(100))
+                break;
+        }
+        return -1;
+    }
+    // True once the server closes the connection within `timeoutMs`.
+    bool closedWithin(int timeoutMs) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!receive(100) && closed_)
+                return true;
+        }
+        return false;
+    }
+
+  private:
+    // False when nothing came within `waitMs` or the connection is closed.
+    bool receive(int waitMs) {
+        pollfd wait{fd_, POLLIN, 0};
+        if (closed_ || ::poll(&wait, 1, waitMs) <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            closed_ = true;
+            return false;
+        }
+        pending_.append(buffer, static_cast<size_t>(got));
+        return true;
+    }
+
+    int fd_ = -1;
+    bool connected_ = false;
+    bool closed_ = false;
+    std::string pending_;
+};
+
+// A kept-alive connection takes the next request at once, and the server closes it once it has
+// been idle its second, so idle clients do not pile up.
+TEST_F(ServicesTest, AKeptAliveConnectionTakesTheNextRequestAndIsClosedWhenIdle) {
+    RawConnection client(server_->port());
+    ASSERT_TRUE(client.connected());
+    const std::string request =
+        std::string("GET ") + paths::kDate + " HTTP/1.1\r\nHost: pomuta\r\n\r\n";
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(client.send(request));
+        EXPECT_EQ(client.replyStatus(3000), 200);
+    }
+    EXPECT_TRUE(client.closedWithin(10000));
+}
+
+// A hundred clients send their headers a byte every 200 ms, far more than there are threads. A
+// normal request meanwhile is answered long before the slow ones have finished their headers
+// (some 4 s), however loaded the machine; and each slow one is answered once it has.
+TEST_F(ServicesTest, ClientsTricklingTheirHeadersKeepNoOneElseWaiting) {
+    constexpr int kSlow = 100;
+    const std::string head = std::string("GET ") + paths::kDate + " HTTP/1.1\r\nHost: pomuta\r\n";
+    const std::string rest = "X-Slow: abcdefghijkl\r\n\r\n";
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < kSlow; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(server_->port()));
+        ASSERT_TRUE(slow.back()->connected());
+        ASSERT_TRUE(slow.back()->send(head));
+    }
+    std::atomic<bool> headersDone{false};
+    std::thread trickle([&] {
+        for (char byte : rest) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            for (auto& client : slow) client->send(std::string(1, byte));
+        }
+        headersDone = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto start = std::chrono::steady_clock::now();
+    std::string body;
+    const int status = getStatus(paths::kDate, &body);
+    const bool answeredFirst = !headersDone;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    trickle.join();
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(answeredFirst) << "answered only after the slow clients had sent their headers, "
+                               << std::chrono::duration<double>(waited).count() << " s";
+    for (auto& client : slow) EXPECT_EQ(client->replyStatus(5000), 200);
 }
 
 TEST(ServicesServerTest, StartFailsClearlyWithoutAContentFolder) {

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <vector>
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -211,4 +213,71 @@ TEST_F(AppSettingsTest, AFileOthersCouldReadIsRestrictedToItsOwner) {
     struct stat st {};
     ASSERT_EQ(::stat(Settings::path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// settings.json is opened without following a link or blocking and read up to its cap: a FIFO,
+// a folder, a link (to /dev/zero or to a file elsewhere) or a file too large is damage at once,
+// named in one line, left as it is; nothing is read through a link nor its target's mode changed.
+TEST_F(AppSettingsTest, AnythingButARegularFileUnderTheCapIsDamageLeftAsItIs) {
+    const std::string file = Settings::path();
+    const std::string outside = dir_ + "/outside.json";
+    std::ofstream(outside) << R"({"weatherApiKey": "TOPSECRET")";
+    ASSERT_EQ(::chmod(outside.c_str(), 0644), 0);
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         file + " is a FIFO, not a regular file"},
+        {"a folder", [&] { ASSERT_EQ(::mkdir(file.c_str(), 0700), 0); },
+         file + " is a folder, not a regular file"},
+        {"a link to /dev/zero", [&] { ASSERT_EQ(::symlink("/dev/zero", file.c_str()), 0); },
+         file + " is a symbolic link, not a regular file"},
+        {"a link to a file outside",
+         [&] { ASSERT_EQ(::symlink(outside.c_str(), file.c_str()), 0); },
+         file + " is a symbolic link, not a regular file"},
+        {"a file over the cap",
+         [&] { writeSettings("{" + std::string(Settings::kMaxFileBytes, ' ') + "}"); },
+         file + " is larger than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings().reset();
+        engine::Log::shared().clear();
+        c.plant();
+        const auto planted = std::filesystem::symlink_status(file).type();
+        EXPECT_FALSE(settings().load());
+        EXPECT_EQ(settings().damage(), c.reason + "; kept as it is, using the built-in settings");
+        EXPECT_TRUE(engine::Log::shared().contains(c.reason));
+        EXPECT_FALSE(engine::Log::shared().contains("TOPSECRET"));
+        EXPECT_TRUE(settings().contentServerEmbedded());
+        // Left where it was, not replaced by the defaults.
+        EXPECT_EQ(std::filesystem::symlink_status(file).type(), planted);
+        std::error_code ec;
+        std::filesystem::remove_all(file, ec);
+    }
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              R"({"weatherApiKey": "TOPSECRET")");
+    struct stat st {};
+    ASSERT_EQ(::stat(outside.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+    // A file exactly at the cap is read.
+    writeSettings("{" + std::string(Settings::kMaxFileBytes - 2, ' ') + "}");
+    EXPECT_TRUE(settings().load());
+}
+
+// Under umask 000 the file written with the defaults is still its user's only.
+TEST_F(AppSettingsTest, TheFirstFileIsPrivateWhateverTheUmask) {
+    const mode_t old = ::umask(0);
+    const bool loaded = settings().load();
+    ::umask(old);
+    ASSERT_TRUE(loaded);
+    struct stat st {};
+    ASSERT_EQ(::lstat(Settings::path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
 }
