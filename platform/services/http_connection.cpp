@@ -180,8 +180,14 @@ struct Line {
 
 Line lineAt(const std::string& text, size_t from) {
     const size_t newline = text.find('\n', from);
-    if (newline == std::string::npos)
-        return {std::string_view(text).substr(from), std::string::npos};
+    if (newline == std::string::npos) {
+        // A carriage return at the end may be the first half of a line end still on its way: a
+        // line is measured the same however the network splits it.
+        std::string_view rest = std::string_view(text).substr(from);
+        if (!rest.empty() && rest.back() == '\r')
+            rest.remove_suffix(1);
+        return {rest, std::string::npos};
+    }
     size_t end = newline;
     if (end > from && text[end - 1] == '\r')
         --end;
