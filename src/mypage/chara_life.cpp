@@ -27,7 +27,6 @@ constexpr const char* kTouchArea = "chara.png";
 constexpr const char* kFirstBark = "sound/dog_cry_01.mp3";
 constexpr const char* kSecondBark = "sound/dog_cry_03.mp3";
 constexpr const char* kEnjoying = "charaEnjoying";
-constexpr const char* kPawButtonTimer = "viewButtonNikukyu";
 
 bool soundOn() {
     return engine::Store::shared().getBool(app::keys::kSeFlag, true);

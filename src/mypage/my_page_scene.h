@@ -68,6 +68,9 @@ class MyPageScene : public engine::Layer,
     static constexpr int kBalloonTagBase = 1000;
     static constexpr int kLinkTagBase = 2000;
     static constexpr int kTalkIconTag = 10;
+    // The one-shot timer that brings the paw button back: set when a talk ends (talk_view.cpp),
+    // re-armed or cancelled by the button's own wait (chara_life.cpp), so both name this one.
+    static constexpr const char* kPawButtonTimer = "viewButtonNikukyu";
 
     static engine::Scene* createScene();
     std::string className() const override { return "MyPageScene"; }

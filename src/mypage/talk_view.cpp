@@ -31,7 +31,6 @@ constexpr float kAwardDelay = 0.5f;
 constexpr const char* kTalkFont = "HiraKakuProN-W1";
 constexpr const char* kTapLockTimer = "talkButtonReady";
 constexpr const char* kAwardTimer = "talkPointAnim";
-constexpr const char* kPawButtonTimer = "viewButtonNikukyu";
 
 // How each balloon kind is drawn: its picture, its x as a share of the visible width, and the
 // icon's and text's places as shares of the picture's width (times the balloon's 1.25 stretch)
