@@ -17,4 +17,14 @@ std::optional<int> truncatedInt(const picojson::value& value);
 const picojson::object* parseJsonObject(const std::string& body, picojson::value& root,
                                         std::string& why);
 
+// The one way a reply is read: `read(object)` when `body` is one JSON object, otherwise
+// `refuse(why)` with parseJsonObject's reason. Both return the reply's result type.
+template <typename Read, typename Refuse>
+auto readJsonObject(const std::string& body, Read&& read, Refuse&& refuse) {
+    picojson::value root;
+    std::string why;
+    const picojson::object* object = parseJsonObject(body, root, why);
+    return object ? read(*object) : refuse(why);
+}
+
 }  // namespace mypage

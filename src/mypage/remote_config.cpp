@@ -83,16 +83,7 @@ std::optional<TalkLinkUrl> linkAt(const picojson::array& urls, size_t index, std
     return TalkLinkUrl{pair[0].get<std::string>(), pair[1].get<std::string>()};
 }
 
-}  // namespace
-
-RemoteConfigReply parseRemoteConfig(const std::string& body) {
-    picojson::value root;
-    std::string notAnObject;
-    const picojson::object* parsed = parseJsonObject(body, root, notAnObject);
-    if (!parsed)
-        return failure(notAnObject);
-    const auto& object = *parsed;
-
+RemoteConfigReply readRemoteConfig(const picojson::object& object) {
     RemoteConfigReply reply;
     std::string why;
     for (const auto& [field, key] : storedFields()) {
@@ -121,6 +112,12 @@ RemoteConfigReply parseRemoteConfig(const std::string& body) {
     }
     reply.ok = true;
     return reply;
+}
+
+}  // namespace
+
+RemoteConfigReply parseRemoteConfig(const std::string& body) {
+    return readJsonObject(body, readRemoteConfig, failure);
 }
 
 void storeRemoteConfig(const RemoteConfig& config) {

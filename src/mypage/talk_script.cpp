@@ -27,15 +27,7 @@ std::optional<TalkConfig> lineOf(const picojson::value& value) {
     return TalkConfig{*type, items[1].get<std::string>(), *link};
 }
 
-}  // namespace
-
-TalkScript parseTalkScript(const std::string& body) {
-    picojson::value root;
-    std::string notAnObject;
-    const picojson::object* parsed = parseJsonObject(body, root, notAnObject);
-    if (!parsed)
-        return failure(notAnObject);
-    const auto& object = *parsed;
+TalkScript readTalkScript(const picojson::object& object) {
     const auto talk = object.find("talk");
     if (talk == object.end() || !talk->second.is<picojson::array>())
         return failure("talk is not a list of lines");
@@ -56,6 +48,12 @@ TalkScript parseTalkScript(const std::string& body) {
     // pays its points.
     script.ok = true;
     return script;
+}
+
+}  // namespace
+
+TalkScript parseTalkScript(const std::string& body) {
+    return readJsonObject(body, readTalkScript, failure);
 }
 
 }  // namespace mypage

@@ -37,16 +37,7 @@ std::optional<int> intMember(const picojson::object& object, const char* name) {
     return value ? truncatedInt(*value) : std::nullopt;
 }
 
-}  // namespace
-
-WeatherReplyResult parseWeatherReply(const std::string& body) {
-    picojson::value root;
-    std::string notAnObject;
-    const picojson::object* parsed = parseJsonObject(body, root, notAnObject);
-    if (!parsed)
-        return failure(notAnObject);
-    const auto& object = *parsed;
-
+WeatherReplyResult readWeatherReply(const picojson::object& object) {
     const auto* weather = member(object, "weather");
     if (!weather || !weather->is<picojson::array>() || weather->get<picojson::array>().empty() ||
         !weather->get<picojson::array>()[0].is<picojson::object>())
@@ -71,6 +62,12 @@ WeatherReplyResult parseWeatherReply(const std::string& body) {
     result.ok = true;
     result.reply = {*id, *main, *icon, *name, *speed};
     return result;
+}
+
+}  // namespace
+
+WeatherReplyResult parseWeatherReply(const std::string& body) {
+    return readJsonObject(body, readWeatherReply, failure);
 }
 
 void storeWeatherReply(const WeatherReply& reply, double now) {
