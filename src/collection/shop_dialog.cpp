@@ -1,5 +1,6 @@
 #include "app/common_dialog.h"
 #include "app/store_keys.h"
+#include "app/text_font.h"
 #include "collection/shop_scene.h"
 #include "engine/director.h"
 #include "engine/label.h"
@@ -45,7 +46,7 @@ void ShopScene::openItemDialog(const ShopVerdict& verdict) {
     item->setPosition(size.width * 0.5f, size.height * 0.7f);
     dialog.board->addChild(item);
 
-    auto* message = engine::Label::createWithSystemFont(verdict.message, "HiraKakuProN-W1", 30, {},
+    auto* message = engine::Label::createWithSystemFont(verdict.message, app::kTextFont, 30, {},
                                                         engine::TextHAlign::Center);
     message->setColor({255, 0, 0});
     message->setPosition(size.width * 0.5f, size.height * 0.4f);

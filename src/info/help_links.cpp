@@ -2,6 +2,7 @@
 #include "app/common_dialog.h"
 #include "app/settings.h"
 #include "app/store_keys.h"
+#include "app/text_font.h"
 #include "bridges/google_analytics_tracker.h"
 #include "bridges/web_view.h"
 #include "engine/action.h"
@@ -88,7 +89,7 @@ void HelpScene::getCharaAnim() {
     auto* icon = engine::Sprite::create("button_shop/button_shop_chara_00_off.png");
     icon->setPosition(size.width * 0.5f, size.height * 0.75f);
     board->addChild(icon);
-    auto* text = engine::Label::createWithSystemFont(kRewardText, "HiraKakuProN-W1", 30, {},
+    auto* text = engine::Label::createWithSystemFont(kRewardText, app::kTextFont, 30, {},
                                                      engine::TextHAlign::Center);
     text->setColor(kRed);
     text->setPosition(size.width * 0.5f, size.height * 0.45f);

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "app/sound.h"
 #include "app/store_keys.h"
+#include "app/text_font.h"
 #include "bridges/google_analytics_tracker.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -12,12 +13,11 @@
 namespace info {
 namespace {
 namespace keys = app::keys;
-constexpr const char* kTextFont = "HiraKakuProN-W1";
 constexpr float kTextSize = 22;
 constexpr engine::Color3B kBlack{0, 0, 0};
 
 engine::Label* blackText(const std::string& text) {
-    auto* label = engine::Label::createWithSystemFont(text, kTextFont, kTextSize);
+    auto* label = engine::Label::createWithSystemFont(text, app::kTextFont, kTextSize);
     label->setColor(kBlack);
     return label;
 }

@@ -5,6 +5,7 @@
 #include "app/network_check.h"
 #include "app/settings.h"
 #include "app/store_keys.h"
+#include "app/text_font.h"
 #include "app/time_card.h"
 #include "bridges/social_module.h"
 #include "engine/log.h"
@@ -17,12 +18,11 @@
 namespace mypage {
 namespace {
 constexpr int kResultZ = 9;
-constexpr const char* kDialogFont = "HiraKakuProN-W1";
 constexpr const char* kPointAnimDelay = "getPointAnim";
 
 engine::Label* leftLabel(engine::Node* board, const std::string& text, float size,
                          engine::Color3B color, engine::Vec2 position) {
-    auto* label = engine::Label::createWithSystemFont(text, kDialogFont, size);
+    auto* label = engine::Label::createWithSystemFont(text, app::kTextFont, size);
     label->setColor(color);
     label->setAnchorPoint({0, 0.5f});
     label->setPosition(position);
@@ -128,7 +128,7 @@ void MyPageScene::buildClockoutResult() {
     const ClockoutMessage message = clockoutMessage(overtimeMinutes, animType, weather);
     animType = message.animType;
 
-    auto* text = engine::Label::createWithSystemFont(message.text, kDialogFont, 26);
+    auto* text = engine::Label::createWithSystemFont(message.text, app::kTextFont, 26);
     text->setColor({0, 0, 0});
     text->setPosition(size.width * 0.5f, size.height * 0.4f);
     board->addChild(text);
@@ -142,7 +142,7 @@ void MyPageScene::buildClockoutResult() {
 
     if (app::checkNetwork(false, "")) {
         auto* hint = engine::Label::createWithSystemFont(
-            "※twitterでつぶやくと骨ポイントがもらえます", kDialogFont, 22);
+            "※twitterでつぶやくと骨ポイントがもらえます", app::kTextFont, 22);
         hint->setColor({0, 0, 0});
         hint->setPosition(size.width * 0.5f, size.height * 0.2f);
         board->addChild(hint);

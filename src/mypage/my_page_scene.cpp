@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "app/sound.h"
 #include "app/store_keys.h"
+#include "app/text_font.h"
 #include "bridges/google_analytics_tracker.h"
 #include "bridges/web_view.h"
 #include "engine/clock.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr int kDialogZ = 8;
 constexpr int kAdZ = 10;
 constexpr int kMenuBarZ = 7;
-constexpr const char* kDialogFont = "HiraKakuProN-W1";
 }  // namespace
 
 engine::Scene* MyPageScene::createScene() {
@@ -142,7 +142,7 @@ engine::Sprite* MyPageScene::openCommonDialog() {
 
 engine::Label* MyPageScene::addDialogText(engine::Node* board, const std::string& text, float size,
                                           engine::Color3B color, engine::Vec2 position) {
-    auto* label = engine::Label::createWithSystemFont(text, kDialogFont, size);
+    auto* label = engine::Label::createWithSystemFont(text, app::kTextFont, size);
     label->setColor(color);
     label->setPosition(position);
     board->addChild(label);
@@ -184,7 +184,7 @@ void MyPageScene::showDialog(DialogMode mode, const std::string& text) {
     engine::Sprite* board = openCommonDialog();
     const engine::Size size = board->contentSize();
     auto* label = engine::Label::createWithSystemFont(
-        text, kDialogFont, 50, {}, engine::TextHAlign::Left, engine::TextVAlign::Top);
+        text, app::kTextFont, 50, {}, engine::TextHAlign::Left, engine::TextVAlign::Top);
     label->setColor({0, 0, 0});
     label->setPosition(size.width * 0.5f, size.height * 0.5f);
     board->addChild(label);

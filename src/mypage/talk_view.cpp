@@ -6,6 +6,7 @@
 #include "app/network_check.h"
 #include "app/settings.h"
 #include "app/store_keys.h"
+#include "app/text_font.h"
 #include "bridges/google_analytics_tracker.h"
 #include "bridges/web_view.h"
 #include "engine/action.h"
@@ -28,7 +29,6 @@ constexpr float kTopRow = 0.78f;
 constexpr float kScrollSeconds = 0.3f;
 constexpr uint8_t kLinkFaceOpacity = 50;
 constexpr float kAwardDelay = 0.5f;
-constexpr const char* kTalkFont = "HiraKakuProN-W1";
 constexpr const char* kTapLockTimer = "talkButtonReady";
 constexpr const char* kAwardTimer = "talkPointAnim";
 
@@ -227,7 +227,7 @@ void MyPageScene::talkManager() {
     balloon->addChild(icon, 0, kTalkIconTag);
 
     auto* text = engine::Label::createWithSystemFont(
-        line.sentence, kTalkFont, 22, {}, engine::TextHAlign::Left, engine::TextVAlign::Top);
+        line.sentence, app::kTextFont, 22, {}, engine::TextHAlign::Left, engine::TextVAlign::Top);
     text->setColor({0, 0, 0});
     text->setPosition(style.text.x * width, style.text.y * picture.height);
     balloon->addChild(text);

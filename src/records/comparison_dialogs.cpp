@@ -5,6 +5,7 @@
 #include "app/scene_registry.h"
 #include "app/sound.h"
 #include "app/store_keys.h"
+#include "app/text_font.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/store.h"
@@ -27,7 +28,7 @@ engine::MenuItemImage* button(const char* normal, const char* pressed, engine::S
 }
 
 engine::Label* blackText(const std::string& text, float size) {
-    auto* label = engine::Label::createWithSystemFont(text, "HiraKakuProN-W1", size);
+    auto* label = engine::Label::createWithSystemFont(text, app::kTextFont, size);
     label->setColor({0, 0, 0});
     return label;
 }

@@ -5,6 +5,7 @@
 #include "app/scene_frame.h"
 #include "app/sound.h"
 #include "app/store_keys.h"
+#include "app/text_font.h"
 #include "bridges/google_analytics_tracker.h"
 #include "engine/action.h"
 #include "engine/clock.h"
@@ -203,7 +204,7 @@ void RosterScene::alartView() {
                                              engine::ScaleTo::create(0.5f, 1.0f), 1.0f))));
 
     const engine::Size size = dialog.board->contentSize();
-    auto* text = engine::Label::createWithSystemFont(kAlartText, "HiraKakuProN-W1", 32);
+    auto* text = engine::Label::createWithSystemFont(kAlartText, app::kTextFont, 32);
     text->setColor({0, 0, 0});
     text->setAnchorPoint({0.0f, 0.5f});
     text->setPosition(size.width * 0.05f, size.height * 0.45f);

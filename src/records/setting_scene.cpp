@@ -4,6 +4,7 @@
 #include "app/scene_registry.h"
 #include "app/sound.h"
 #include "app/store_keys.h"
+#include "app/text_font.h"
 #include "bridges/alarm_manager.h"
 #include "bridges/google_analytics_tracker.h"
 #include "bridges/picker_manager.h"
@@ -14,7 +15,6 @@
 
 namespace records {
 namespace {
-constexpr const char* kFont = "HiraKakuProN-W1";
 
 std::string clockText(int hour, int minute) {
     return engine::stringFormat("%02d:%02d", hour, minute);
@@ -107,7 +107,7 @@ void SettingScene::initView() {
 
     for (auto [button, label, text] : {std::tuple{startButton, &startLabel_, getRosterStart()},
                                        std::tuple{endButton, &endLabel_, getRosterEnd()}}) {
-        *label = engine::Label::createWithSystemFont(text, kFont, 50);
+        *label = engine::Label::createWithSystemFont(text, app::kTextFont, 50);
         (*label)->setColor({0, 0, 0});
         const engine::Size b = button->contentSize();
         (*label)->setPosition(b.width * 0.5f, b.height * 0.5f);
@@ -249,7 +249,7 @@ void SettingScene::showDialog(const std::string& title, const std::string& messa
     for (auto [text, fontSize, y] :
          {std::tuple{title, 35.0f, 0.7f}, std::tuple{message, 35.0f, 0.5f},
           std::tuple{note, 28.0f, 0.25f}}) {
-        auto* label = engine::Label::createWithSystemFont(text, kFont, fontSize);
+        auto* label = engine::Label::createWithSystemFont(text, app::kTextFont, fontSize);
         label->setColor({0, 0, 0});
         label->setPosition(size.width * 0.5f, size.height * y);
         image->addChild(label);

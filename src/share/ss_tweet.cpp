@@ -5,6 +5,7 @@
 #include "app/common_dialog.h"
 #include "app/settings.h"
 #include "app/store_keys.h"
+#include "app/text_font.h"
 #include "bridges/social_module.h"
 #include "engine/action.h"
 #include "engine/capture.h"
@@ -99,7 +100,7 @@ void SSScene::showDialog(bool withTweet, const std::string& message) {
     dialogLayer_ = dialog.layer;
     const engine::Size size = dialog.board->contentSize();
 
-    auto* text = engine::Label::createWithSystemFont(message, "HiraKakuProN-W1", 26);
+    auto* text = engine::Label::createWithSystemFont(message, app::kTextFont, 26);
     text->setColor({0, 0, 0});
     text->setPosition(size.width * 0.5f, size.height * 0.65f);
     dialog.board->addChild(text, 4);
