@@ -6,6 +6,13 @@
 
 using namespace collection;
 
+namespace {
+// The dialog texts as the user reads them.
+constexpr const char* kAsk = "このアイテムを\n骨ポイントで購入しますか？";
+constexpr const char* kOwned = "すでに購入済みです。";
+constexpr const char* kShort = "骨ポイントが不足しています。";
+}  // namespace
+
 TEST(CollectionShopItems, TapVerdictFollowsTheChecksInOrder) {
     struct Case {
         const char* what;
@@ -17,7 +24,6 @@ TEST(CollectionShopItems, TapVerdictFollowsTheChecksInOrder) {
         bool showChosen;
         const char* message;
     };
-    const char* ask = kShopAskPurchase;
     const Case cases[] = {
         {"first look, enough points",
          ShopTab::Chara,
@@ -26,7 +32,7 @@ TEST(CollectionShopItems, TapVerdictFollowsTheChecksInOrder) {
          350,
          true,
          false,
-         ask},
+         kAsk},
         {"first look, one point short",
          ShopTab::Chara,
          {false, false, false, false},
@@ -34,7 +40,7 @@ TEST(CollectionShopItems, TapVerdictFollowsTheChecksInOrder) {
          349,
          false,
          false,
-         kShopNotEnoughPoints},
+         kShort},
         {"second look without the first names the first",
          ShopTab::Chara,
          {false, false, false, false},
@@ -50,7 +56,7 @@ TEST(CollectionShopItems, TapVerdictFollowsTheChecksInOrder) {
          1000,
          true,
          true,
-         ask},
+         kAsk},
         {"last look with a gap names its predecessor",
          ShopTab::Chara,
          {true, false, true, false},
@@ -66,7 +72,7 @@ TEST(CollectionShopItems, TapVerdictFollowsTheChecksInOrder) {
          0,
          false,
          false,
-         kShopAlreadyOwned},
+         kOwned},
         {"points are checked before the order",
          ShopTab::Chara,
          {false, false, false, false},
@@ -74,7 +80,7 @@ TEST(CollectionShopItems, TapVerdictFollowsTheChecksInOrder) {
          10,
          false,
          false,
-         kShopNotEnoughPoints},
+         kShort},
         {"first weather",
          ShopTab::Weather,
          {false, false, false, false, false},
@@ -82,7 +88,7 @@ TEST(CollectionShopItems, TapVerdictFollowsTheChecksInOrder) {
          300,
          true,
          false,
-         ask},
+         kAsk},
         {"second weather without the first",
          ShopTab::Weather,
          {false, false, false, false, false},
@@ -98,7 +104,7 @@ TEST(CollectionShopItems, TapVerdictFollowsTheChecksInOrder) {
          2000,
          true,
          true,
-         ask},
+         kAsk},
         {"hail without typhoon",
          ShopTab::Weather,
          {true, true, true, false, false},
@@ -124,6 +130,32 @@ TEST(CollectionShopItems, TapVerdictFollowsTheChecksInOrder) {
         EXPECT_EQ(v.purchasable, c.purchasable) << c.what;
         EXPECT_EQ(v.showChosen, c.showChosen) << c.what;
         EXPECT_EQ(v.message, c.message) << c.what;
+    }
+}
+
+TEST(CollectionShopItems, EachLaterItemNamesWhatMustBeBoughtBeforeIt) {
+    struct Case {
+        ShopTab tab;
+        int index;
+        const char* condition;
+    };
+    const Case cases[] = {
+        {ShopTab::Chara, 1, "購入条件\n\nみため「ぎゃる」を\n購入してください。"},
+        {ShopTab::Chara, 2, "購入条件\n\nみため「らっぱー」まで\n購入してください。"},
+        {ShopTab::Chara, 3, "購入条件\n\nみため「おかん」まで\n購入してください。"},
+        {ShopTab::Weather, 1, "購入条件\n\nてんこう「はれ」を\n購入してください。"},
+        {ShopTab::Weather, 2, "購入条件\n\nてんこう「あめ」まで\n購入してください。"},
+        {ShopTab::Weather, 3, "購入条件\n\nてんこう「ゆき」まで\n購入してください。"},
+        {ShopTab::Weather, 4, "購入条件\n\nてんこう「たいふう」まで\n購入してください。"},
+    };
+    for (const Case& c : cases) {
+        // Nothing owned and points to spare: only the order stands in the way.
+        const bool owned[5] = {};
+        const size_t size = shopItems(c.tab).size();
+        const ShopVerdict v =
+            judgeShopTap(c.tab, std::span<const bool>(owned, size), c.index, 100000);
+        EXPECT_FALSE(v.purchasable) << c.condition;
+        EXPECT_EQ(v.message, c.condition);
     }
 }
 

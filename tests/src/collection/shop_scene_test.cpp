@@ -14,6 +14,11 @@ using engine::Store;
 
 namespace {
 
+// The dialog texts as the user reads them.
+constexpr const char* kAsk = "このアイテムを\n骨ポイントで購入しますか？";
+constexpr const char* kOwned = "すでに購入済みです。";
+constexpr const char* kShort = "骨ポイントが不足しています。";
+
 class CollectionShopScene : public collection::testing::CollectionTest {
   protected:
     ShopScene* open(int points) {
@@ -39,7 +44,7 @@ class CollectionShopScene : public collection::testing::CollectionTest {
     std::string tapAndRead(ShopScene* shop, int index) {
         EXPECT_TRUE(tapCell(shop->tableView(), index));
         waitDialogOpen();
-        for (const char* m : {kShopAskPurchase, kShopAlreadyOwned, kShopNotEnoughPoints})
+        for (const char* m : {kAsk, kOwned, kShort})
             if (h.findLabel(m))
                 return m;
         auto* dialog = h.nodeByTags({ShopScene::kDialogTag});
@@ -72,7 +77,7 @@ TEST_F(CollectionShopScene, BuildsTheLooksBoardWithPointsAndSecretPictures) {
 
 TEST_F(CollectionShopScene, FirstLookBoughtWithExactlyItsPrice) {
     ShopScene* shop = open(350);
-    EXPECT_EQ(tapAndRead(shop, 0), kShopAskPurchase);
+    EXPECT_EQ(tapAndRead(shop, 0), kAsk);
     EXPECT_FALSE(shop->touchEnabled());
     EXPECT_FALSE(shop->menuLayer()->getTouchFlag()) << "the menu bar is off under the dialog";
     EXPECT_NE(h.findSprite(shopItemPicture(ShopTab::Chara, 0, false)), nullptr);
@@ -95,17 +100,17 @@ TEST_F(CollectionShopScene, FirstLookBoughtWithExactlyItsPrice) {
 
 TEST_F(CollectionShopScene, OnlyTheFirstItemOfEachListCanBeBoughtAtFirst) {
     ShopScene* shop = open(100000);
-    EXPECT_EQ(tapAndRead(shop, 1), shopItems(ShopTab::Chara)[1].condition);
+    EXPECT_EQ(tapAndRead(shop, 1), "購入条件\n\nみため「ぎゃる」を\n購入してください。");
     closeDialog();
-    EXPECT_EQ(tapAndRead(shop, 3), shopItems(ShopTab::Chara)[3].condition);
+    EXPECT_EQ(tapAndRead(shop, 3), "購入条件\n\nみため「おかん」まで\n購入してください。");
     closeDialog();
 
     ASSERT_TRUE(tapItem("button_tag_weather_off.png"));
     EXPECT_FALSE(shop->isCharaTab());
     EXPECT_EQ(shop->tableView()->numberOfCells(), 5);
-    EXPECT_EQ(tapAndRead(shop, 1), shopItems(ShopTab::Weather)[1].condition);
+    EXPECT_EQ(tapAndRead(shop, 1), "購入条件\n\nてんこう「はれ」を\n購入してください。");
     closeDialog();
-    EXPECT_EQ(tapAndRead(shop, 0), kShopAskPurchase);
+    EXPECT_EQ(tapAndRead(shop, 0), kAsk);
     EXPECT_EQ(Store::shared().entries().size(), 1u) << "only the points were ever stored";
 }
 
@@ -113,7 +118,7 @@ TEST_F(CollectionShopScene, LaterItemIsChosenWhileItsDialogIsOpenAndRestoredOnNo
     Store::shared().setBool("Key_Item_Weather_01", true);
     ShopScene* shop = open(700);
     ASSERT_TRUE(tapItem("button_tag_weather_off.png"));
-    EXPECT_EQ(tapAndRead(shop, 1), kShopAskPurchase);
+    EXPECT_EQ(tapAndRead(shop, 1), kAsk);
     EXPECT_EQ(cellPicture(shop, 1),
               shopItemPicture(ShopTab::Weather, 1, ShopPicture::SecretChosen));
 
@@ -129,10 +134,10 @@ TEST_F(CollectionShopScene, OwnedItemSaysSoEvenWithoutPoints) {
     Store::shared().setBool("Key_Item_Chara_02", true);
     ShopScene* shop = open(0);
     EXPECT_EQ(cellPicture(shop, 0), shopItemPicture(ShopTab::Chara, 0, true));
-    EXPECT_EQ(tapAndRead(shop, 0), kShopAlreadyOwned);
+    EXPECT_EQ(tapAndRead(shop, 0), kOwned);
     EXPECT_EQ(h.findMenuItem("button_yes_off.png"), nullptr) << "only a close button";
     closeDialog();
-    EXPECT_EQ(tapAndRead(shop, 1), kShopNotEnoughPoints);
+    EXPECT_EQ(tapAndRead(shop, 1), kShort);
 }
 
 TEST_F(CollectionShopScene, LooksAndWeathersAreIndependent) {
@@ -141,12 +146,12 @@ TEST_F(CollectionShopScene, LooksAndWeathersAreIndependent) {
     ASSERT_TRUE(tapItem("button_tag_weather_off.png"));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(cellPicture(shop, i), shopItemPicture(ShopTab::Weather, i, false));
-    EXPECT_EQ(tapAndRead(shop, 2), shopItems(ShopTab::Weather)[2].condition);
+    EXPECT_EQ(tapAndRead(shop, 2), "購入条件\n\nてんこう「あめ」まで\n購入してください。");
 }
 
 TEST_F(CollectionShopScene, TabsAndListIgnoreTapsWhileADialogIsOpen) {
     ShopScene* shop = open(100000);
-    EXPECT_EQ(tapAndRead(shop, 0), kShopAskPurchase);
+    EXPECT_EQ(tapAndRead(shop, 0), kAsk);
     engine::Node* board = h.nodeByTags({ShopScene::kBoardTag});
     ASSERT_TRUE(tapItem("button_tag_weather_off.png"));
     EXPECT_TRUE(shop->isCharaTab());
