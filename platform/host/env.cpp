@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "engine/log.h"
-#include "host/native_callbacks.h"
+#include "host/host_native_callbacks.h"
 
 namespace host {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/native_callbacks.h"
+#include "host/host_native_callbacks.h"
 #include "host/value.h"
 
 namespace host {

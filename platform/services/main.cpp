@@ -4,8 +4,8 @@
 #include <variant>
 #include <vector>
 
-#include "services/command_line.h"
 #include "services/server.h"
+#include "services/services_command_line.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);

@@ -6,7 +6,7 @@
 
 #include "services/config_document.h"
 #include "services/paths.h"
-#include "services/weather_reply.h"
+#include "services/weather_reply_document.h"
 
 namespace services {
 namespace {

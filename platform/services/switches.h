@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "services/weather_reply.h"
+#include "services/weather_reply_document.h"
 
 namespace services {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/native_callbacks.h"
+#include "host/host_native_callbacks.h"
 
 // The natives the desktop host calls back through the in-process channel. Each forwards to its
 // manager, which calls the registered delegate. Their JNI twins, named by the JNI convention for

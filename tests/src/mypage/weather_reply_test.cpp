@@ -8,7 +8,7 @@
 #include "app/store_keys.h"
 #include "engine/store.h"
 #include "engine/testing.h"
-#include "services/weather_reply.h"
+#include "services/weather_reply_document.h"
 
 namespace keys = app::keys;
 using mypage::WeatherCacheUse;

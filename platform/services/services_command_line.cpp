@@ -1,4 +1,4 @@
-#include "services/command_line.h"
+#include "services/services_command_line.h"
 
 #include <functional>
 #include <map>

@@ -1,4 +1,4 @@
-#include "services/weather_reply.h"
+#include "services/weather_reply_document.h"
 
 #include "services/json_text.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "services/server.h"
-#include "services/weather_reply.h"
+#include "services/weather_reply_document.h"
 
 namespace services {
 
