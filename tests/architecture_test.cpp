@@ -1,5 +1,6 @@
 // The folders of src/ depend on one another one way only, and the stand-ins under platform/ know
-// nothing of the app: read from the #include lines of the source tree.
+// nothing of the app: read from the #include lines of the source tree. No two headers share a
+// file name, so an include names one header wherever it is read.
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,25 @@ std::vector<std::string> platformIntoSrc(const fs::path& root) {
     return out;
 }
 
+// File names that more than one header of the project's source folders bears, each written
+// "name: path, path", so that no include reads as two headers.
+std::vector<std::string> sharedHeaderNames(const fs::path& root) {
+    std::map<std::string, std::vector<std::string>> byName;
+    for (const char* top : {"bench", "desktop", "fuzz", "platform", "src", "tests", "tools"})
+        for (const auto& file : sources(root / top))
+            if (file.extension() == ".h" || file.extension() == ".hpp")
+                byName[file.filename().string()].push_back(fs::relative(file, root).string());
+    std::vector<std::string> out;
+    for (const auto& [name, paths] : byName) {
+        if (paths.size() < 2)
+            continue;
+        std::string text = name + ":";
+        for (std::size_t i = 0; i < paths.size(); ++i) text += (i ? ", " : " ") + paths[i];
+        out.push_back(text);
+    }
+    return out;
+}
+
 std::string lines(const std::vector<std::string>& items) {
     std::string out;
     for (const auto& item : items) out += "\n  " + item;
@@ -192,6 +212,26 @@ TEST(Architecture, FoldersOfSrcIncludeOneAnotherOneWay) {
 TEST(Architecture, PlatformIncludesNothingOfSrc) {
     const auto found = platformIntoSrc(POMUTA_SOURCE_DIR);
     EXPECT_TRUE(found.empty()) << "platform/ includes src/:" << lines(found);
+}
+
+TEST(Architecture, NoTwoHeadersShareAFileName) {
+    const auto found = sharedHeaderNames(POMUTA_SOURCE_DIR);
+    EXPECT_TRUE(found.empty()) << "headers that share a file name:" << lines(found);
+}
+
+TEST(Architecture, TheScanNamesEveryHeaderNameUsedTwice) {
+    const Tree tree({{"src/bridges/callbacks.h", ""},
+                     {"src/bridges/callbacks.cpp", ""},
+                     {"platform/host/callbacks.h", ""},
+                     {"platform/host/call.h", ""},
+                     {"desktop/shell/line.hpp", ""},
+                     {"tools/line.hpp", ""},
+                     {"build/src/callbacks.h", ""},
+                     {"tests/src/bridges/callbacks_test.cpp", ""}});
+    EXPECT_EQ(
+        sharedHeaderNames(tree.root()),
+        (std::vector<std::string>{"callbacks.h: platform/host/callbacks.h, src/bridges/callbacks.h",
+                                  "line.hpp: desktop/shell/line.hpp, tools/line.hpp"}));
 }
 
 TEST(Architecture, TheScanNamesEveryCycleWithItsIncludes) {

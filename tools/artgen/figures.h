@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/artgen/canvas.h"
+#include "tools/artgen/art_canvas.h"
 
 #include <string>
 

@@ -3,10 +3,10 @@
 //
 //   pomuta-artgen --manifest FILE --fonts FONTS.CONF --out DIR [--stamp FILE]
 #include "tools/art_manifest.h"
-#include "tools/artgen/bitmap_font.h"
-#include "tools/artgen/canvas.h"
+#include "tools/artgen/art_bitmap_font.h"
+#include "tools/artgen/art_canvas.h"
+#include "tools/artgen/art_sound.h"
 #include "tools/artgen/pictures.h"
-#include "tools/artgen/sound.h"
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>

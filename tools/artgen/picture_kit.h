@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tools/art_manifest.h"
-#include "tools/artgen/canvas.h"
+#include "tools/artgen/art_canvas.h"
 
 #include <string>
 

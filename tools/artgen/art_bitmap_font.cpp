@@ -1,6 +1,6 @@
-#include "tools/artgen/bitmap_font.h"
+#include "tools/artgen/art_bitmap_font.h"
 
-#include "tools/artgen/canvas.h"
+#include "tools/artgen/art_canvas.h"
 
 #include <cmath>
 #include <fstream>

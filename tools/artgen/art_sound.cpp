@@ -1,4 +1,4 @@
-#include "tools/artgen/sound.h"
+#include "tools/artgen/art_sound.h"
 
 #include <lame/lame.h>
 

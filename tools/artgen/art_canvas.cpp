@@ -1,4 +1,4 @@
-#include "tools/artgen/canvas.h"
+#include "tools/artgen/art_canvas.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
