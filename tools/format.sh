@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs clang-format (the repository's .clang-format) over the C++ sources: the files git tracks
-# in a checkout, otherwise every *.cpp and *.h of the source folders outside build folders.
+# in a checkout, otherwise every *.cpp and *.h of the source folders outside build folders (build,
+# build-*).
 #   tools/format.sh --check   lists the files clang-format would change and fails if there are any
 #   tools/format.sh --fix     rewrites them in place
 set -euo pipefail
@@ -26,7 +27,7 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   while IFS= read -r -d '' f; do
     files+=("${f#./}")
-  done < <(find bench desktop fuzz platform src tests tools -path '*/build*' -prune -o \
+  done < <(find bench desktop fuzz platform src tests tools -type d \( -name build -o -name 'build-*' \) -prune -o \
              -type f \( -name '*.cpp' -o -name '*.h' \) -print0 2>/dev/null | sort -z)
 fi
 if [ ${#files[@]} -eq 0 ]; then
