@@ -210,8 +210,9 @@ CopyResult backupStore(const std::string& dataDir, const std::string& file) {
     if (std::string error = openSoundStore(source, storePath); !error.empty())
         return {"cannot read the store " + storePath.string() + ": " + error, {}};
     std::string error;
-    const auto temp =
-        copyToTemporary(source.db, target.parent_path(), "." + target.filename().string(), error);
+    std::string hiddenName = ".";
+    hiddenName += target.filename().string();
+    const auto temp = copyToTemporary(source.db, target.parent_path(), hiddenName, error);
     if (!temp)
         return {"cannot write " + file + ": " + error, {}};
     // Again just before the rename: what stands there now is what gets replaced.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <random>
 #include <string>
@@ -59,7 +60,8 @@ Bytes id3v2Tag(const Bytes& payload) {
                  static_cast<uint8_t>((n >> 14) & 0x7F),
                  static_cast<uint8_t>((n >> 7) & 0x7F),
                  static_cast<uint8_t>(n & 0x7F)};
-    tag.insert(tag.end(), payload.begin(), payload.end());
+    tag.resize(tag.size() + n);
+    std::copy(payload.begin(), payload.end(), tag.end() - static_cast<std::ptrdiff_t>(n));
     return tag;
 }
 

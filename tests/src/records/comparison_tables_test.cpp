@@ -92,7 +92,11 @@ TEST(RecordsComparisonTables, ParsingKeepsFileOrderTruncatesAndSkipsBadEntries) 
 
 TEST(RecordsComparisonTables, ParsingReadsOnlyTheRowsItNeeds) {
     std::string json = R"({"wage": [)";
-    for (int i = 0; i < 50; ++i) json += (i ? "," : "") + std::string(R"(["p", 1000])");
+    for (int i = 0; i < 50; ++i) {
+        if (i)
+            json += ',';
+        json += R"(["p", 1000])";
+    }
     json += "]}";
     const auto load = records::parseWageTable(json);
     EXPECT_EQ(load.rows.size(), 47u);
