@@ -23,7 +23,9 @@ namespace fs = std::filesystem;
 
 const std::string& missingDir() {
     static const std::string dir = [] {
-        std::string made = (fs::temp_directory_path() / "pomuta-fuzz-cl-XXXXXX").string();
+        // mkdtemp replaces the six trailing X's with a name of its own.
+        std::string made =
+            (fs::temp_directory_path() / ("pomuta-fuzz-cl-" + std::string(6, 'X'))).string();
         if (!mkdtemp(made.data()))
             std::abort();
         // The folder itself is removed at once: the name is then one that no one uses.

@@ -33,7 +33,8 @@ struct StoreFile {
     StoreFile() {
         const fs::path base =
             fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string dir = (base / "pomuta-fuzz-store-XXXXXX").string();
+        // mkdtemp replaces the six trailing X's with a name of its own.
+        std::string dir = (base / ("pomuta-fuzz-store-" + std::string(6, 'X'))).string();
         if (!mkdtemp(dir.data()))
             std::abort();
         {

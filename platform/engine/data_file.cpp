@@ -155,8 +155,9 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
                          mode_t mode) {
     if (!checkDataFile(path, error))
         return false;
-    std::string tmp = path + ".tmp-XXXXXX";
-    // mkstemp creates the file 0600 with O_EXCL, so nothing planted under the name is opened.
+    // mkostemp replaces the six trailing X's with a name of its own and creates the file 0600 with
+    // O_EXCL, so nothing planted under the name is opened.
+    std::string tmp = path + ".tmp-" + std::string(6, 'X');
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         error = failed("create a file beside", path, errno);

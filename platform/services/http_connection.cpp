@@ -383,7 +383,7 @@ HttpConnection::Step HttpConnection::parseHead(size_t headEnd) {
         if (!http11 || lengths == 1)
             return refuse(400, "bad request");
         if (!equalsIgnoringCase(encoding, "chunked"))
-            return refuse(501, "not implemented: transfer encoding");
+            return refuse(501, "unsupported transfer encoding");
         chunked_ = true;
     }
     if (contentLength_ > limits_.body)

@@ -49,7 +49,7 @@ const std::string kBadRequest = "bad request";
 const std::string kHeaderTooLarge = "bad request: header too large";
 const std::string kBodyTooLarge = "request body too large";
 const std::string kUriTooLong = "request URI too long";
-const std::string kNoSuchEncoding = "not implemented: transfer encoding";
+const std::string kNoSuchEncoding = "unsupported transfer encoding";
 const std::string kNoSuchVersion = "HTTP version not supported";
 const std::string kNoStore = "no-store";
 

@@ -140,7 +140,7 @@ TEST(HttpConnectionTest, MalformedOversizedAndAmbiguousRequestsAreRefusedAndEndT
         {get("/a", "Content-Length: 0x1\r\n"), "400 bad request"},
         {get("/a", chunked + "Content-Length: 0\r\n"), "400 bad request"},
         {get("/a", "Transfer-Encoding: chunked, identity\r\n"),
-         "501 not implemented: transfer encoding"},
+         "501 unsupported transfer encoding"},
         {"GET /a HTTP/1.0\r\n" + chunked + "\r\n0\r\n\r\n", "400 bad request"},
         {"GET /a HTTP/1.2.3\r\n" + kHost + "\r\n", "400 bad request"},
         {"GET /a HTTP/10.0\r\n" + kHost + "\r\n", "505 HTTP version not supported"},
@@ -257,7 +257,8 @@ TEST(HttpConnectionTest, AHeadIsAnsweredWithoutABodyEvenWhenRefused) {
     const std::string out = answer("HEAD /a HTTP/1.1\r\n" + kHost + "Transfer-Encoding: x\r\n\r\n");
     EXPECT_EQ(replies(out, {0}), std::vector<std::string>{"501 "});
     EXPECT_EQ(out.substr(out.size() - 4), "\r\n\r\n");
-    EXPECT_NE(out.find("Content-Length: 34\r\n"), std::string::npos) << out;
+    // The length of "unsupported transfer encoding", the body a GET would get.
+    EXPECT_NE(out.find("Content-Length: 29\r\n"), std::string::npos) << out;
 }
 
 }  // namespace
