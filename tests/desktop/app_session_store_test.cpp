@@ -13,13 +13,7 @@
 
 namespace {
 namespace fs = std::filesystem;
-
-std::vector<std::string> listing(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using odd_files::listing;
 
 using StoreAtLaunch = RunnerFixture;
 

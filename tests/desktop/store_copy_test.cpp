@@ -20,6 +20,8 @@
 namespace desktop {
 namespace {
 namespace fs = std::filesystem;
+using odd_files::bytesOf;
+using odd_files::listing;
 using Entries = std::vector<engine::Store::Entry>;
 
 Entries entriesIn(const std::string& dir) {
@@ -40,22 +42,10 @@ void seed(const std::string& dir, int points) {
     store.flush();
 }
 
-std::string bytesOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> namesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Each name in the folder with its type and permission bits.
 std::vector<std::pair<std::string, mode_t>> modesIn(const fs::path& dir) {
     std::vector<std::pair<std::string, mode_t>> out;
-    for (const std::string& name : namesIn(dir))
+    for (const std::string& name : listing(dir))
         out.emplace_back(name, odd_files::modeOf(dir / name));
     return out;
 }
@@ -86,7 +76,7 @@ TEST_F(StoreCopy, ABackupRestoredElsewhereGivesTheSameEntries) {
     // A directory that had no store keeps nothing aside.
     EXPECT_EQ(restore.message.find("kept"), std::string::npos) << restore.message;
     EXPECT_EQ(entriesIn(other_), entriesIn(app_));
-    EXPECT_EQ(namesIn(tmp_.path()), (std::vector<std::string>{"app", "backup.sqlite3", "other"}));
+    EXPECT_EQ(listing(tmp_.path()), (std::vector<std::string>{"app", "backup.sqlite3", "other"}));
 }
 
 TEST_F(StoreCopy, RestoreKeepsTheCurrentStoreAside) {
@@ -98,7 +88,7 @@ TEST_F(StoreCopy, RestoreKeepsTheCurrentStoreAside) {
     const CopyResult restore = restoreStore(backup_, app_);
     ASSERT_TRUE(restore.ok()) << restore.error;
     EXPECT_EQ(entriesIn(app_), saved);
-    const auto names = namesIn(app_);
+    const auto names = listing(app_);
     ASSERT_EQ(names.size(), 2u) << restore.message;
     EXPECT_EQ(names[0], "pomuta.sqlite3");
     EXPECT_TRUE(names[1].starts_with("pomuta.sqlite3.before-restore-")) << names[1];
@@ -243,13 +233,13 @@ TEST_F(StoreCopy, RestoreRefusesWhatIsNotASoundStoreAndChangesNothing) {
 
     // A directory that an app holds is refused as well, and stays as it was.
     ASSERT_TRUE(backupStore(app_, backup_).ok());
-    const auto heldNames = namesIn(app_);
+    const auto heldNames = listing(app_);
     DataDirLock app;
     ASSERT_EQ(app.acquire(app_), DataDirLock::Outcome::Held);
     const CopyResult r = restoreStore(backup_, app_);
     EXPECT_NE(r.error.find("the app is running on"), std::string::npos) << r.error;
     EXPECT_EQ(bytesOf(fs::path(app_) / "pomuta.sqlite3"), before);
-    EXPECT_EQ(namesIn(app_), heldNames);
+    EXPECT_EQ(listing(app_), heldNames);
     app.release();
     EXPECT_TRUE(restoreStore(backup_, app_).ok());
 }
@@ -289,11 +279,11 @@ TEST_F(StoreCopy, RestoredKeptAndBackedUpStoresArePrivateWhateverTheUmask) {
     ::chmod(store.c_str(), 0644);
     const CopyResult r = restoreStore(backup_, app_);
     ASSERT_TRUE(r.ok()) << r.error;
-    for (const std::string& name : namesIn(app_)) {
+    for (const std::string& name : listing(app_)) {
         SCOPED_TRACE(name);
         EXPECT_EQ(odd_files::modeOf(fs::path(app_) / name) & 07777, 0600u);
     }
-    const auto names = namesIn(app_);
+    const auto names = listing(app_);
     EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& n) {
         return n.starts_with("pomuta.sqlite3.before-restore-");
     }));
@@ -342,7 +332,7 @@ TEST_F(StoreCopy, BackupRefusesBadInputAndLeavesNoHalfWrittenFile) {
     fs::resize_file(fs::path(app_) / "pomuta.sqlite3", 1024 + 100);
     EXPECT_NE(backupStore(app_, backup_).error.find("cannot read the store"), std::string::npos);
     EXPECT_EQ(bytesOf(backup_), good);
-    EXPECT_EQ(namesIn(tmp_.path()), (std::vector<std::string>{"app", "backup.sqlite3"}));
+    EXPECT_EQ(listing(tmp_.path()), (std::vector<std::string>{"app", "backup.sqlite3"}));
 }
 
 }  // namespace

@@ -19,21 +19,11 @@
 namespace desktop {
 namespace {
 namespace fs = std::filesystem;
+using odd_files::bytesOf;
+using odd_files::listing;
 
 constexpr const char* kHeader =
     "date,weekday,state,roster_start,roster_end,clock_out,overtime_minutes\r\n";
-
-std::string bytesOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> namesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 struct Outcome {
     int status = -1;
@@ -94,7 +84,7 @@ TEST_F(ExportOut, RefusesWhatIsNotARegularFileAndLeavesIt) {
         EXPECT_EQ(r.err, "pomuta export: " + planted.string() + " " + odd_files::words(kind) +
                              "; it is left as it is\n");
         EXPECT_EQ(odd_files::modeOf(planted), mode);
-        EXPECT_EQ(namesIn(odd), std::vector<std::string>{"records.csv"});
+        EXPECT_EQ(listing(odd), std::vector<std::string>{"records.csv"});
         EXPECT_EQ(bytesOf(target), "the user's own\n");
     }
 }
@@ -171,7 +161,7 @@ TEST_F(ExportOut, AFailedWriteLeavesTheFileAsItWasAndNoTemporaryFile) {
     EXPECT_TRUE(oneLine(r.err)) << r.err;
     EXPECT_NE(r.err.find("cannot write " + out.string() + " (File too large)"), std::string::npos)
         << r.err;
-    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"records.csv"});
+    EXPECT_EQ(listing(dir), std::vector<std::string>{"records.csv"});
     EXPECT_EQ(bytesOf(out), "older\n");
 }
 

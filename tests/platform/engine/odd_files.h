@@ -5,11 +5,15 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 // What the store's tests plant where a file of theirs should be, and the means to watch what
 // the code under test does with it.
@@ -67,6 +71,20 @@ inline bool plant(const fs::path& path, Kind kind, const fs::path& target) {
             return ::mkdir(path.c_str(), 0700) == 0;
     }
     return false;
+}
+
+// The names in `dir`, sorted: what a test compares before and after to tell nothing changed.
+inline std::vector<std::string> listing(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The whole content of the file at `path`; empty when it cannot be read.
+inline std::string bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // The file type and permission bits at `path`, without following a link; 0 when nothing is there.

@@ -31,6 +31,7 @@ extern char** environ;
 
 namespace {
 namespace fs = std::filesystem;
+using odd_files::listing;
 using Type = engine::Store::Type;
 
 std::string readWhole(const fs::path& p) {
@@ -248,13 +249,6 @@ TEST_F(StoreTest, KeysAndTextsWithSqlCharactersAreStoredVerbatim) {
     ASSERT_TRUE(store.openFile(dir_.string()).ok);
     ASSERT_EQ(store.entries().size(), texts.size());
     for (const auto& t : texts) EXPECT_EQ(store.getString(t, "missing"), t + t) << t;
-}
-
-std::vector<std::string> listing(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Runs SQL on the file with a connection of its own, as another program would.
