@@ -1,0 +1,95 @@
+// Labels: system text laid out by pango, bitmap fonts glyph by glyph from their page.
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include "engine/bitmap_font.h"
+#include "engine/fonts.h"
+#include "engine/label.h"
+#include "engine/renderer.h"
+
+namespace engine {
+
+void Renderer::drawLabel(const Label& label) {
+    if (!cr_ || !enterNodeSpace(label))
+        return;
+    const double alpha = label.opacity() / 255.0;
+    if (alpha <= 0 || label.string().empty())
+        return;
+    if (label.isBitmapFont())
+        drawBitmapLabel(label, alpha);
+    else
+        drawSystemLabel(label, alpha);
+}
+
+void Renderer::drawSystemLabel(const Label& label, double alpha) {
+    PangoLayout* layout = label.layout();
+    if (!layout)
+        return;
+    const Size box = label.contentSize();
+    const Size text = Fonts::layoutSize(layout);
+    double x = 0, y = 0;
+    // With a wrap width pango aligns the lines itself; otherwise align the block in the box.
+    if (label.dimensions().width <= 0) {
+        if (label.hAlign() == TextHAlign::Center)
+            x = (box.width - text.width) / 2;
+        if (label.hAlign() == TextHAlign::Right)
+            x = box.width - text.width;
+    }
+    if (label.vAlign() == TextVAlign::Center)
+        y = (box.height - text.height) / 2;
+    if (label.vAlign() == TextVAlign::Bottom)
+        y = box.height - text.height;
+
+    const Color3B c = label.color();
+    cairo_save(cr_);
+    // Text runs down the page: flip to y-down from the box's top edge.
+    cairo_translate(cr_, 0, box.height);
+    cairo_scale(cr_, 1, -1);
+    if (measuring_) {
+        PangoRectangle ink, logical;
+        pango_layout_get_pixel_extents(layout, &ink, &logical);
+        // Hinting moves glyph edges by up to a pixel from where the extents put them.
+        touch(x + ink.x, y + ink.y, ink.width, ink.height, 2);
+        touch(x + logical.x, y + logical.y, logical.width, logical.height, 2);
+        cairo_restore(cr_);
+        return;
+    }
+    cairo_move_to(cr_, x, y);
+    cairo_set_source_rgba(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
+    pango_cairo_show_layout(cr_, layout);
+    cairo_restore(cr_);
+}
+
+void Renderer::drawBitmapLabel(const Label& label, double alpha) {
+    const Size box = label.contentSize();
+    const auto font = label.bitmapFont();
+    const Picture* page = font ? picture(font->page, label.color()) : nullptr;
+    if (!page) {
+        drawPlaceholder({0, 0, box.width, box.height}, alpha);
+        return;
+    }
+    const auto lines = splitLines(utf8ToUtf32(label.string()));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const float width = font->lineWidth(lines[i]);
+        float pen = 0;
+        if (label.hAlign() == TextHAlign::Center)
+            pen = (box.width - width) / 2;
+        if (label.hAlign() == TextHAlign::Right)
+            pen = box.width - width;
+        const float top = box.height - static_cast<float>(i) * font->lineHeight;
+        for (char32_t ch : lines[i]) {
+            const BitmapFont::Glyph* g = font->glyph(ch);
+            if (!g)
+                continue;
+            const Rect& src = g->source;
+            if (!src.empty())
+                paint(*page, src,
+                      {pen + g->xOffset, top - g->yOffset - src.size.height, src.size.width,
+                       src.size.height},
+                      alpha);
+            pen += g->xAdvance;
+        }
+    }
+}
+
+}  // namespace engine
