@@ -47,7 +47,11 @@ std::optional<std::string> queryLines(sqlite3* db, const char* sql) {
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        out += (out.empty() ? "" : "\n") + std::string(text ? text : "");
+        // Appended piece by piece: gcc 12 takes a text added in front of a string for an
+        // overlapping copy.
+        if (!out.empty())
+            out += '\n';
+        out += text ? text : "";
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)

@@ -152,7 +152,9 @@ Store::Attempt Store::checkSchema(sqlite3* db) {
         return failure(db);
     std::string columns;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        columns += (columns.empty() ? "" : ",") + shownName(columnView(stmt, 0));
+        if (!columns.empty())
+            columns += ',';
+        columns += shownName(columnView(stmt, 0));
         if (sqlite3_column_int(stmt, 1) != 0)
             columns += "*";
     }
