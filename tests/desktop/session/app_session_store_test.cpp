@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../platform/engine/odd_files.h"
 #include "engine/log.h"
 #include "engine/message_box.h"
 #include "engine/store.h"
 #include "session/app_session.h"
 #include "tests/desktop/runner/runner_fixture.h"
+#include "tests/platform/engine/odd_files.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <thread>
 
-#include "../platform/engine/faulty_vfs.h"
 #include "engine/clock.h"
 #include "engine/log.h"
 #include "engine/message_box.h"
@@ -18,6 +17,7 @@
 #include "session/data_dir_lock.h"
 #include "session/termination.h"
 #include "tests/desktop/runner/runner_fixture.h"
+#include "tests/platform/engine/faulty_vfs.h"
 
 namespace {
 namespace fs = std::filesystem;

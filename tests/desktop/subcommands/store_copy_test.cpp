@@ -11,11 +11,11 @@
 #include <variant>
 #include <vector>
 
-#include "../platform/engine/odd_files.h"
 #include "engine/log.h"
 #include "engine/store.h"
 #include "engine/testing.h"
 #include "session/data_dir_lock.h"
+#include "tests/platform/engine/odd_files.h"
 
 namespace desktop {
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "../platform/engine/odd_files.h"
 #include "engine/log.h"
 #include "engine/store.h"
 #include "engine/testing.h"
+#include "tests/platform/engine/odd_files.h"
 
 namespace desktop {
 namespace {
