@@ -12,9 +12,9 @@
 #include "engine/log.h"
 #include "engine/main_queue.h"
 #include "host/host_activity.h"
-#include "host/java_host.h"
-#include "host/jni_channel.h"
-#include "host/jvm.h"
+#include "jni_host/java_host.h"
+#include "jni_host/jni_channel.h"
+#include "jni_host/jvm.h"
 
 namespace {
 
@@ -25,7 +25,6 @@ bool useChannel(int channel, std::string& error) {
     engine::Log::shared().setEcho(false);
     engine::MainQueue::shared().clear();
     if (channel == kInProcess) {
-        host::jni::useChannel(false);
         host::Host::use(nullptr);
         host::HostActivity::shared().startSession();
         return true;
@@ -38,7 +37,6 @@ bool useChannel(int channel, std::string& error) {
     if (!ready)
         return false;
     host::Host::use(&host::jni::JavaHost::shared());
-    host::jni::useChannel(true);
     host::jni::JavaHost::shared().startSession();
     return true;
 }

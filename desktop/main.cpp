@@ -3,13 +3,13 @@
 #include <variant>
 #include <vector>
 
-#include "command_line.h"
-#include "headless.h"
-#include "host_choice.h"
-#include "subcommands.h"
-#include "termination.h"
-#include "version.h"
-#include "window.h"
+#include "app/version.h"
+#include "runner/headless.h"
+#include "session/command_line.h"
+#include "session/host_choice.h"
+#include "session/termination.h"
+#include "subcommands/subcommands.h"
+#include "window/window.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);

@@ -14,9 +14,9 @@
 #include <variant>
 #include <vector>
 
-#include "command_line.h"
 #include "fuzz/fuzz_input.h"
-#include "subcommands.h"
+#include "session/command_line.h"
+#include "subcommands/subcommands.h"
 
 namespace {
 namespace fs = std::filesystem;

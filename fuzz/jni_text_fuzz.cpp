@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_input.h"
-#include "host/jni_text.h"
+#include "jni_host/jni_text.h"
 
 namespace {
 // The well-formed UTF-8 byte sequences: for each lead byte range, the ranges of the bytes after it.

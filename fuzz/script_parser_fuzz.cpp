@@ -1,6 +1,6 @@
 // The headless runner's script language.
 #include "fuzz/fuzz_input.h"
-#include "script_parser.h"
+#include "runner/script_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quietLog();

@@ -18,7 +18,7 @@
 
 #include "engine/store.h"
 #include "fuzz/fuzz_input.h"
-#include "records_export.h"
+#include "subcommands/records_export.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/host_native_callbacks.h"
 #include "host/value.h"
 
 namespace host {
@@ -27,8 +28,18 @@ class Host {
 
     // The host in use; the desktop host unless another was chosen at start-up.
     static Host& active();
-    // nullptr goes back to the desktop host.
+    // The one switch between hosts: the host chosen here is also the way every host call
+    // reaches the activity. nullptr goes back to the desktop host.
     static void use(Host* host);
+
+    // One call of a static void method of the activity, the way this host is reached: the
+    // desktop host through the in-process channel, the Java host through JNI. `answers` are the
+    // natives the desktop host calls back, put in place before the call; the Java host's were
+    // bound to the VM when it started, so it leaves them aside. False when the class has no
+    // method of that name and signature (or, over JNI, nothing could be called); arguments that
+    // do not match the signature are refused with a log line.
+    virtual bool callStaticVoid(const char* className, const char* name, const char* signature,
+                                const std::vector<Value>& args, const NativeCallbacks& answers) = 0;
 
     // Every call received since the session started or the last clearCalls, oldest first.
     virtual const std::vector<Call>& calls() const = 0;

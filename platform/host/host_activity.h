@@ -30,6 +30,9 @@ class HostActivity final : public Host {
     static HostActivity& shared();
 
     void setNativeCallbacks(const NativeCallbacks& callbacks) { callbacks_ = callbacks; }
+    // Through Channel::shared(), after taking `answers` as its callbacks.
+    bool callStaticVoid(const char* className, const char* name, const char* signature,
+                        const std::vector<Value>& args, const NativeCallbacks& answers) override;
     // The environment the callbacks run in; tests check that no character buffer is left taken.
     const Env& env() const { return env_; }
 

@@ -2,29 +2,18 @@
 
 #include "bridges/native_callbacks.h"
 #include "engine/log.h"
-#include "host/channel.h"
+#include "host/host.h"
 #include "host/host_activity.h"
-#include "host/jni_channel.h"
 
 namespace bridges {
 
 void callHost(const char* method, const char* signature, const std::vector<host::Value>& args) {
-    if (host::jni::channelInUse()) {
-        // The natives were bound when the VM started; a failed look-up is cleared and skipped.
-        if (!host::jni::callStaticVoid(host::kActivityClass, method, signature, args))
-            engine::log("HostBridge: no host method %s%s, call skipped", method, signature);
-        return;
-    }
-    // Installed at each call so that no request can be made whose answer would find nobody to
-    // call back, whatever reset the host went through.
-    installNativeCallbacks();
-    auto& channel = host::Channel::shared();
-    const auto found = channel.findStaticMethod(host::kActivityClass, method, signature);
-    if (!found) {
+    // The desktop host takes the natives at each call, so that no request can be made whose
+    // answer would find nobody to call back, whatever reset the host went through. The Java
+    // host's were bound when the VM started; a failed look-up there is cleared and skipped.
+    if (!host::Host::active().callStaticVoid(host::kActivityClass, method, signature, args,
+                                             nativeCallbacks()))
         engine::log("HostBridge: no host method %s%s, call skipped", method, signature);
-        return;
-    }
-    channel.callStaticVoid(*found, args);
 }
 
 std::string hostText(const char* text) {

@@ -6,7 +6,7 @@
 #include "bridges/picker_manager.h"
 #include "bridges/resource_manager.h"
 #include "bridges/social_module.h"
-#include "host/jni_text.h"
+#include "jni_host/jni_text.h"
 
 extern "C" {
 

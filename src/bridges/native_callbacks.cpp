@@ -58,7 +58,7 @@ void onFailDensity(host::Env*, host::Object*) {
 
 namespace bridges {
 
-void installNativeCallbacks() {
+host::NativeCallbacks nativeCallbacks() {
     host::NativeCallbacks callbacks;
     callbacks.onSuccessPicker = in_process::onSuccessPicker;
     callbacks.onCancelPicker = in_process::onCancelPicker;
@@ -70,7 +70,11 @@ void installNativeCallbacks() {
     callbacks.onFailAuth = in_process::onFailAuth;
     callbacks.onSuccessDensity = in_process::onSuccessDensity;
     callbacks.onFailDensity = in_process::onFailDensity;
-    host::HostActivity::shared().setNativeCallbacks(callbacks);
+    return callbacks;
+}
+
+void installNativeCallbacks() {
+    host::HostActivity::shared().setNativeCallbacks(nativeCallbacks());
 }
 
 }  // namespace bridges

@@ -20,7 +20,9 @@ void onFailDensity(host::Env*, host::Object*);
 
 namespace bridges {
 
-// Hands the natives above to the host activity. The launch calls it; every host call repeats it.
+// The natives above as the desktop host takes them; every host call hands them over.
+host::NativeCallbacks nativeCallbacks();
+// Hands them to the desktop host activity, as the launch does.
 void installNativeCallbacks();
 
 }  // namespace bridges

@@ -1,6 +1,5 @@
-#The runner's library is part of the one test binary: its parser, session and script runner are
-#tested in - process.
-target_link_libraries(pomuta_tests PRIVATE pomuta_desktop)
+# The desktop's libraries are part of the one test binary (tests/CMakeLists.txt): its parser,
+# session, script runner and window are tested in-process. Here: the program itself.
 
 # The program itself: exit statuses, failure lines, command-line errors, no display.
 add_test(NAME desktop.runner_cli

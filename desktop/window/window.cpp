@@ -1,0 +1,450 @@
+#include "window/window.h"
+
+#include "ads/ad_networks.h"
+#include "ads/spot_painter.h"
+#include "session/native_views.h"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/settings.h"
+#include "engine/clock.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/renderer.h"
+#include "host/host_activity.h"
+#include "session/app_session.h"
+#include "session/termination.h"
+#include "session/url_opener.h"
+#include "window/refusal_window.h"
+#include "window/sdl_audio_output.h"
+#include "window/window_title.h"
+
+namespace desktop {
+namespace {
+constexpr const char* kTitle = "ポムタ";
+constexpr const char* kHeadlessHint =
+    "run a script headless instead: ./dev run --headless --script demo/tour.txt";
+
+bool hasDisplayVariable() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+void logClock() {
+    const auto t = engine::Clock::shared().localTime();
+    std::fprintf(stderr, "pomuta: clock at %04d-%02d-%02d %02d:%02d\n", t.year, t.month + 1, t.day,
+                 t.hour, t.minute);
+}
+
+// The video driver for the display the environment names. Left to itself SDL moves on to other
+// drivers when it cannot reach that display, down to one that shows nothing at all.
+std::string namedVideoDriver() {
+    if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen)
+        return chosen;
+    const char* x11 = std::getenv("DISPLAY");
+    return x11 && *x11 ? "x11" : "wayland";
+}
+
+std::string namedDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    if (x11 && *x11)
+        return std::string("DISPLAY ") + x11;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return std::string("WAYLAND_DISPLAY ") + (wayland ? wayland : "");
+}
+}  // namespace
+
+std::optional<std::string> Window::openDisplay() {
+    if (!hasDisplayVariable())
+        return std::string("no display to open a window on (DISPLAY is not set); ") + kHeadlessHint;
+    const std::string driver = namedVideoDriver();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return "cannot open the display (" + namedDisplay() + ", " + driver +
+               "): " + SDL_GetError() + "; " + kHeadlessHint;
+    return std::nullopt;
+}
+
+Window::Window(AppSession& session, bool clockKeys) : session_(session), clockKeys_(clockKeys) {}
+
+Window::~Window() {
+    if (window_)
+        SDL_DestroyWindow(window_);
+}
+
+bool Window::open(std::string& error) {
+    frame_ = session_.frameSize();
+    SDL_Rect usable{0, 0, static_cast<int>(frame_.width), static_cast<int>(frame_.height)};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        SDL_GetDisplayBounds(0, &usable);
+    // A margin for the window's frame and title bar.
+    scale_ = std::min({1.0f, usable.w * 0.95f / frame_.width, usable.h * 0.9f / frame_.height});
+    const int w = std::max(1, static_cast<int>(frame_.width * scale_));
+    const int h = std::max(1, static_cast<int>(frame_.height * scale_));
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_SHOWN);
+    if (!window_) {
+        error = std::string("cannot create the window: ") + SDL_GetError();
+        return false;
+    }
+    setWindowTitle(window_, kTitle);
+    // The frame goes straight to the display's own shared-memory surface of the window, scaled
+    // there box by box, so a changed corner of the frame costs the display server only that
+    // corner. SDL would otherwise put a GL renderer behind the surface, which in software (a
+    // virtual X server, a machine without a GPU) redraws the whole window every time.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!SDL_GetWindowSurface(window_)) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+engine::Vec2 Window::windowPoint(engine::Vec2 p) const {
+    return {p.x * scale_, p.y * scale_};
+}
+
+std::optional<engine::Color4B> Window::shownPixel(engine::Vec2 p) const {
+    SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!surface || surface->format->BytesPerPixel != 4)
+        return std::nullopt;
+    const int x = static_cast<int>(p.x * surface->w / frame_.width);
+    const int y = static_cast<int>(p.y * surface->h / frame_.height);
+    if (x < 0 || y < 0 || x >= surface->w || y >= surface->h)
+        return std::nullopt;
+    const auto* row =
+        static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+    uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[x];
+    uint8_t r = 0, g = 0, b = 0;
+    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+    return engine::Color4B{r, g, b, 255};
+}
+
+std::string Window::titleProperty(const char* property) const {
+    return x11WindowTitle(window_, property);
+}
+
+uint32_t Window::windowId() const {
+    return window_ ? SDL_GetWindowID(window_) : 0;
+}
+
+engine::Vec2 Window::toDesign(engine::Vec2 p) const {
+    const float cs = engine::Director::shared().contentScale();
+    return {p.x / cs, (frame_.height - p.y) / cs};
+}
+
+engine::Vec2 Window::framePoint(int x, int y) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w <= 0 || h <= 0)
+        return {static_cast<float>(x) / scale_, static_cast<float>(y) / scale_};
+    return {x * frame_.width / w, y * frame_.height / h};
+}
+
+void Window::handle(const SDL_Event& e) {
+    auto& director = engine::Director::shared();
+    switch (e.type) {
+        case SDL_QUIT:
+            closed_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                closed_ = true;
+            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                session_.enterBackground();
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+                session_.enterForeground();
+            // The window's surface must be shown again whole.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED)
+                exposed_ = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button != SDL_BUTTON_LEFT)
+                break;
+            if (overlays_.active()) {
+                overlayPress_ = true;
+            } else if (ads::AdNetworks::shared().spotOnScreen()) {
+                spotPress_ = true;
+            } else {
+                touchDown_ = true;
+                director.touchBegan(toDesign(framePoint(e.button.x, e.button.y)));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (touchDown_)
+                director.touchMoved(toDesign(framePoint(e.motion.x, e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT)
+                break;
+            if (overlayPress_) {
+                overlayPress_ = false;
+                overlays_.click(framePoint(e.button.x, e.button.y));
+            } else if (spotPress_) {
+                spotPress_ = false;
+                ads::clickSpotCard(framePoint(e.button.x, e.button.y));
+            } else if (touchDown_) {
+                touchDown_ = false;
+                director.touchEnded(toDesign(framePoint(e.button.x, e.button.y)));
+            }
+            break;
+        case SDL_KEYDOWN: {
+            if (e.key.repeat)
+                break;
+            const SDL_Keycode k = e.key.keysym.sym;
+            if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) {
+                if (!overlays_.cancelKey()) {
+                    backDown_ = true;
+                    director.keyPressed(engine::KeyCode::Back);
+                }
+            } else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
+                overlays_.confirmKey();
+            } else if (clockKeys_ && k == SDLK_m) {
+                jump(10 * 60);
+            } else if (clockKeys_ && k == SDLK_h) {
+                jump(60 * 60);
+            }
+            break;
+        }
+        case SDL_KEYUP: {
+            const SDL_Keycode k = e.key.keysym.sym;
+            if (backDown_ && (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK)) {
+                backDown_ = false;
+                director.keyReleased(engine::KeyCode::Back);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Window::jump(double seconds) {
+    auto& clock = engine::Clock::shared();
+    const double scale = clock.scale();
+    clock.setScale(1);
+    session_.advance(seconds);
+    clock.setScale(scale);
+    logClock();
+}
+
+bool Window::step(float dt) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    if (closed_)
+        return false;
+    session_.frame(dt);
+    if (session_.ended())
+        return false;
+    overlays_.update(frame_);
+    show();
+    return true;
+}
+
+// What the native views show, to tell when they changed: they are drawn over the frame, outside
+// the scene graph's change count.
+std::string Window::nativeViewsState() {
+    const auto& ads = ads::AdNetworks::shared();
+    std::string state;
+    for (const auto& view : ads.bannerViews())
+        state += engine::stringFormat("%g,%g,%g,%d;", view.x, view.y, view.density,
+                                      view.wellFormed ? 1 : 0);
+    if (ads.spotOnScreen())
+        state += "spot " + ads.spotOnScreenId();
+    return state;
+}
+
+void Window::show() {
+    auto& renderer = engine::Renderer::shared();
+    const std::string views = nativeViewsState();
+    // Anything drawn over the frame changed: every pixel may have.
+    const bool coverChanged = presentedFrames_ == 0 || exposed_ ||
+                              overlays_.revision() != shownOverlays_ || views != shownViews_;
+    if (!coverChanged && !renderer.hasChanges())
+        return;
+    const engine::Frame& scene = renderer.refresh();
+    if (scene.empty())
+        return;
+    std::vector<engine::PixelBox> boxes = renderer.damage();
+    if (coverChanged)
+        boxes.assign(1, {0, 0, scene.width(), scene.height()});
+    shownOverlays_ = overlays_.revision();
+    shownViews_ = views;
+    // A change that shows nothing (under a hidden node) presents nothing.
+    if (boxes.empty())
+        return;
+
+    const engine::Frame* shown = &scene;
+    if (!views.empty() || overlays_.active()) {
+        if (composed_.width() != scene.width() || composed_.height() != scene.height())
+            composed_ = engine::Frame(scene.width(), scene.height());
+        cairo_t* cr = cairo_create(composed_.surface());
+        cairo_set_source_surface(cr, scene.surface(), 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        paintNativeViews(composed_, true);
+        if (overlays_.active()) {
+            cr = cairo_create(composed_.surface());
+            overlays_.draw(cr, frame_);
+            cairo_destroy(cr);
+        }
+        cairo_surface_flush(composed_.surface());
+        shown = &composed_;
+    }
+    present(*shown, boxes);
+    ++presentedFrames_;
+}
+
+void Window::present(const engine::Frame& frame, const std::vector<engine::PixelBox>& boxes) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || SDL_LockSurface(surface) != 0)
+        return;
+    // cairo's opaque pixels are 0xXXRRGGBB words, the layout of SDL's usual window surface.
+    const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                        surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    if (!direct) {
+        SDL_UnlockSurface(surface);
+        engine::log("window: the window's pixel format %s is not drawable",
+                    SDL_GetPixelFormatName(surface->format->format));
+        return;
+    }
+    cairo_surface_t* target = cairo_image_surface_create_for_data(
+        static_cast<unsigned char*>(surface->pixels), CAIRO_FORMAT_RGB24, surface->w, surface->h,
+        surface->pitch);
+    cairo_t* cr = cairo_create(target);
+    const double sx = static_cast<double>(surface->w) / frame.width();
+    const double sy = static_cast<double>(surface->h) / frame.height();
+    std::vector<SDL_Rect> rects;
+    const bool whole = exposed_ || std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) {
+                           return b.width >= frame.width() && b.height >= frame.height();
+                       });
+    if (whole) {
+        rects.push_back({0, 0, surface->w, surface->h});
+    } else {
+        // A window pixel blends the frame pixels around it: one more on each side.
+        for (const engine::PixelBox& b : boxes) {
+            const int x0 = std::max(0, static_cast<int>(std::floor(b.x * sx)) - 1);
+            const int y0 = std::max(0, static_cast<int>(std::floor(b.y * sy)) - 1);
+            const int x1 =
+                std::min(surface->w, static_cast<int>(std::ceil((b.x + b.width) * sx)) + 1);
+            const int y1 =
+                std::min(surface->h, static_cast<int>(std::ceil((b.y + b.height) * sy)) + 1);
+            if (x1 > x0 && y1 > y0)
+                rects.push_back({x0, y0, x1 - x0, y1 - y0});
+        }
+    }
+    for (const SDL_Rect& r : rects) cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+    cairo_clip(cr);
+    cairo_scale(cr, sx, sy);
+    cairo_set_source_surface(cr, frame.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    cairo_surface_destroy(target);
+    SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    exposed_ = false;
+}
+
+int runWindow(const CommandLine& line) {
+    if (const auto problem = Window::openDisplay()) {
+        std::fprintf(stderr, "pomuta: %s\n", problem->c_str());
+        SDL_Quit();
+        // A display that is named but cannot be reached is a broken setting, not a headless box.
+        return hasDisplayVariable() ? 2 : 1;
+    }
+    AppSession::Options options;
+    options.dataDir = line.dataDir;
+    options.contentServer = line.contentServer;
+    options.weatherService = line.weatherServer;
+    options.echoLogs = true;
+    AppSession session(options);
+    if (const auto refused = session.prepare()) {
+        std::fprintf(stderr, "pomuta: %s\n", refused->line.c_str());
+        RefusalWindow box(refused->box);
+        std::string error;
+        if (box.open(error))
+            box.run();
+        else
+            std::fprintf(stderr, "pomuta: %s\n", error.c_str());
+        SDL_Quit();
+        return 2;
+    }
+    std::string error;
+    const auto& settings = app::Settings::shared();
+    session.setFrameSize(line.frame ? *line.frame
+                                    : engine::Size{static_cast<float>(settings.frameWidth()),
+                                                   static_cast<float>(settings.frameHeight())});
+
+    auto& clock = engine::Clock::shared();
+    const bool virtualClock = line.now || line.timeScale;
+    if (line.now) {
+        const auto& t = *line.now;
+        const auto start = clock.fromLocal(t.year, t.month - 1, t.day, t.hour, t.minute, t.second);
+        if (!start) {
+            std::fprintf(stderr, "pomuta: --now names a local time that does not exist here\n");
+            SDL_Quit();
+            return 2;
+        }
+        clock.useVirtualTime(*start);
+    } else if (virtualClock) {
+        clock.useVirtualTime(clock.now());
+    }
+    if (line.timeScale)
+        clock.setScale(*line.timeScale);
+    if (virtualClock) {
+        logClock();
+        std::fprintf(stderr, "pomuta: M moves the clock 10 minutes on, H one hour\n");
+    }
+
+    int status = 0;
+    {
+        SdlAudioOutput audio;
+        Window window(session, virtualClock);
+        session.setAudioOutput(&audio);
+        session.setMessagePresenter(
+            [&window](const engine::MessageBoxRecord& box) { window.overlays().showMessage(box); });
+        host::Host::active().setUrlOpener([&window](const std::string& url) {
+            openUrlOr(url, [&window](const std::string& address) {
+                window.overlays().showLink(address);
+            });
+        });
+        session.launch();
+        if (!window.open(error)) {
+            std::fprintf(stderr, "pomuta: %s; %s\n", error.c_str(), kHeadlessHint);
+            status = 1;
+        } else {
+            uint64_t last = SDL_GetTicks64();
+            while (true) {
+                const uint64_t now = SDL_GetTicks64();
+                // A stall (a dragged window, a slow disk) is not a jump in the app's time.
+                const float dt = std::clamp((now - last) / 1000.0f, 0.001f, 0.25f);
+                last = now;
+                if (Termination::requested() || !window.step(dt))
+                    break;
+                const uint64_t spent = SDL_GetTicks64() - now;
+                if (spent < 16)
+                    SDL_Delay(static_cast<uint32_t>(16 - spent));
+            }
+        }
+        host::Host::active().setUrlOpener(nullptr);
+        session.setMessagePresenter(nullptr);
+        session.setAudioOutput(nullptr);
+    }
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace desktop

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/geometry.h"
+#include "engine/renderer.h"
+#include "session/command_line.h"
+#include "window/host_overlays.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace desktop {
+
+class AppSession;
+
+// The desktop window (SDL2): the frame scaled to fit the screen, mouse presses, drags and
+// releases as touches, Escape and Backspace as the back key, the host's overlays over the frame.
+class Window {
+  public:
+    // Why no window can be opened here (no display, or SDL cannot reach it); nullopt when one
+    // can. Initialises SDL's video on success.
+    static std::optional<std::string> openDisplay();
+
+    // `clockKeys`: M and H move the virtual clock on by 10 minutes and an hour.
+    Window(AppSession& session, bool clockKeys);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Creates the window at the session's frame size, scaled down to fit the screen.
+    bool open(std::string& error);
+    // Handles the pending events, runs one frame of `dt` seconds and shows it. False once the
+    // app has ended or the window was closed.
+    bool step(float dt);
+    // Runs the app's frames through `seconds` of virtual time at once, as if that time had
+    // passed quickly: timers and actions fire on the way.
+    void jump(double seconds);
+
+    // Window size over frame size.
+    float scale() const { return scale_; }
+    // The window point that shows this frame pixel (for pushing input events in tests).
+    engine::Vec2 windowPoint(engine::Vec2 framePixel) const;
+    // The colour the window shows now at this frame pixel; nullopt when it cannot be read back.
+    std::optional<engine::Color4B> shownPixel(engine::Vec2 framePixel) const;
+    uint32_t windowId() const;
+    HostOverlays& overlays() { return overlays_; }
+    // Frames shown so far: one only when something visible changed.
+    uint64_t presentedFrames() const { return presentedFrames_; }
+    // The title as X holds it in WM_NAME or _NET_WM_NAME; empty off X.
+    std::string titleProperty(const char* property) const;
+
+  private:
+    void handle(const SDL_Event& event);
+    void show();
+    void present(const engine::Frame& frame, const std::vector<engine::PixelBox>& boxes);
+    static std::string nativeViewsState();
+    engine::Vec2 toDesign(engine::Vec2 framePixel) const;
+    // A window point (mouse events) in frame pixels.
+    engine::Vec2 framePoint(int x, int y) const;
+
+    AppSession& session_;
+    bool clockKeys_;
+    SDL_Window* window_ = nullptr;
+    engine::Size frame_;
+    float scale_ = 1;
+    HostOverlays overlays_;
+    bool closed_ = false;
+    bool touchDown_ = false;  // a press that went to the app
+    bool spotPress_ = false;
+    bool overlayPress_ = false;  // a press that went to an overlay
+    bool backDown_ = false;      // the back key's press went to the app
+    // What the window shows: the renderer's frame, or a copy with what is drawn over it.
+    engine::Frame composed_;
+    uint64_t presentedFrames_ = 0;
+    bool exposed_ = true;  // the whole window must be shown again
+    uint64_t shownOverlays_ = 0;
+    std::string shownViews_;
+};
+
+// `pomuta` without --headless: the app in a window until it ends or the window is closed.
+int runWindow(const CommandLine& line);
+
+}  // namespace desktop

@@ -1,7 +1,0 @@
-#include "version.h"
-
-namespace app {
-const char* versionString() {
-    return POMUTA_VERSION;
-}
-}  // namespace app
