@@ -80,6 +80,7 @@ class AudioEngine {
         double duration = 0;
     };
 
+    friend class Context;
     AudioEngine() = default;
     std::optional<double> lengthOf(const std::string& file, const std::string& path);
     Entry* find(int id);

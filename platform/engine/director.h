@@ -83,6 +83,7 @@ class Director {
     void reset();
 
   private:
+    friend class Context;
     Director() = default;
     void applyPendingScene();
     void finishTransition();

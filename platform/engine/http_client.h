@@ -112,6 +112,7 @@ class HttpClient {
     };
     struct Worker;
 
+    friend class Context;
     HttpClient();
     void start();
     void workerLoop(Worker& worker);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/bitmap_font.h"
+#include "engine/context.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/fonts.h"
@@ -182,8 +183,7 @@ Renderer::Picture::~Picture() {
 }
 
 Renderer& Renderer::shared() {
-    static Renderer renderer;
-    return renderer;
+    return Context::current().renderer();
 }
 
 Renderer::~Renderer() {
