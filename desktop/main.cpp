@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "engine/context.h"
 #include "headless.h"
 #include "host_choice.h"
 #include "subcommands.h"
@@ -12,6 +13,10 @@
 #include "window.h"
 
 int main(int argc, char** argv) {
+    // The engine of this run: every service the program uses, torn down in its order when main
+    // returns (the scenes, then the store's last flush, then the log), before the process's
+    // statics go. A relaunch in the same process (the script's `restart`) stays on it.
+    engine::Context context;
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (const auto status = desktop::runSubcommand(args))
         return *status;
