@@ -65,7 +65,7 @@ class AudioEngine {
     void setOutput(AudioOutput* output) { output_ = output; }
     AudioOutput* output() const { return output_; }
 
-    // A fresh engine for the next test: drops every clip without callbacks (telling the output
+    // A fresh start for a relaunch: drops every clip without callbacks (telling the output
     // they stopped), detaches the output and forgets cached clip lengths. Ids keep counting.
     void reset();
 

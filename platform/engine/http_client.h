@@ -82,7 +82,7 @@ class HttpClient {
     // Aborts transfers in flight, joins the workers and drops every callback not yet run. A later
     // send() starts afresh.
     void shutdown();
-    // shutdown() and the default timeouts (test reset).
+    // shutdown() and the default timeouts (the runner's restart).
     void reset();
 
   private:

@@ -152,10 +152,16 @@ TEST(EngineContext, AContextMadeWhileAnotherIsCurrentGivesItBackWhenItEnds) {
         EXPECT_FALSE(engine::Store::shared().has("outer"));
         EXPECT_EQ(Tally::shared().value, 0);
         Tally::shared().value = 2;
+        // Its node's destructor, at the inner context's end, still reaches the inner services.
+        engine::Director::shared().runWithScene(sceneWithNoisyNode());
+        engine::Director::shared().tick(1.0f / 60);
     }
     EXPECT_EQ(&Context::current(), &outer);
     EXPECT_EQ(engine::Store::shared().getInt("outer", 0), 1);
     EXPECT_EQ(Tally::shared().value, 1);
+    EXPECT_FALSE(engine::Store::shared().has("noisy"));
+    EXPECT_FALSE(engine::Log::shared().contains("noisy node gone"));
+    EXPECT_EQ(engine::MainQueue::shared().pending(), 0u);
 }
 
 TEST(EngineContext, TheScenesGoFirstThenThePartsNewestFirstWhileEveryServiceIsThere) {
