@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/version.h"
+#include "engine/context.h"
 #include "runner/headless.h"
 #include "session/command_line.h"
 #include "session/host_choice.h"
@@ -12,6 +13,10 @@
 #include "window/window.h"
 
 int main(int argc, char** argv) {
+    // The engine of this run: every service the program uses, torn down in its order when main
+    // returns (the scenes, then the store's last flush, then the log), before the process's
+    // statics go. A relaunch in the same process (the script's `restart`) stays on it.
+    engine::Context context;
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (const auto status = desktop::runSubcommand(args))
         return *status;

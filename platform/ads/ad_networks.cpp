@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/context.h"
 #include "engine/log.h"
 
 namespace ads {
@@ -35,8 +36,8 @@ const char* kindName(AdKind k) {
 }  // namespace
 
 AdNetworks& AdNetworks::shared() {
-    static AdNetworks a;
-    return a;
+    return engine::Context::current().part<AdNetworks>(
+        [] { return std::unique_ptr<AdNetworks>(new AdNetworks); });
 }
 
 void AdNetworks::record(AdRequest r) {

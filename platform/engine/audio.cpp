@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/context.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/mp3_info.h"
@@ -20,8 +21,7 @@ float clampVolume(float volume) {
 }  // namespace
 
 AudioEngine& AudioEngine::shared() {
-    static AudioEngine engine;
-    return engine;
+    return Context::current().audio();
 }
 
 std::optional<double> AudioEngine::lengthOf(const std::string& file, const std::string& path) {

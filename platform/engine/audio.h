@@ -65,7 +65,7 @@ class AudioEngine {
     void setOutput(AudioOutput* output) { output_ = output; }
     AudioOutput* output() const { return output_; }
 
-    // A fresh engine for the next test: drops every clip without callbacks (telling the output
+    // A fresh start for a relaunch: drops every clip without callbacks (telling the output
     // they stopped), detaches the output and forgets cached clip lengths. Ids keep counting.
     void reset();
 
@@ -80,6 +80,7 @@ class AudioEngine {
         double duration = 0;
     };
 
+    friend class Context;
     AudioEngine() = default;
     std::optional<double> lengthOf(const std::string& file, const std::string& path);
     Entry* find(int id);

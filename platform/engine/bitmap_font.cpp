@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/context.h"
 #include "engine/files.h"
 #include "engine/log.h"
 
@@ -128,8 +129,7 @@ std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std
 }
 
 BitmapFontCache& BitmapFontCache::shared() {
-    static BitmapFontCache c;
-    return c;
+    return Context::current().bitmapFonts();
 }
 
 std::shared_ptr<BitmapFont> BitmapFontCache::get(const std::string& file) {

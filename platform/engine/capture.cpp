@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/context.h"
 #include "engine/data_file.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -27,8 +28,7 @@ void report(CaptureCallback callback, bool succeeded, std::string path) {
 }  // namespace
 
 Capture& Capture::shared() {
-    static Capture capture;
-    return capture;
+    return Context::current().capture();
 }
 
 void Capture::captureScreen(const std::string& fileName, CaptureCallback callback) {

@@ -21,6 +21,7 @@ class Capture {
     void captureScreen(const std::string& fileName, CaptureCallback callback);
 
   private:
+    friend class Context;
     Capture() = default;
 };
 

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/context.h"
+
 namespace engine {
 namespace {
 
@@ -437,8 +439,7 @@ int ZoneRules::offsetAt(std::int64_t utc) const {
 // --- Clock
 
 Clock& Clock::shared() {
-    static Clock clock;
-    return clock;
+    return Context::current().clock();
 }
 
 Clock::Clock() {

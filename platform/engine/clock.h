@@ -105,6 +105,7 @@ class Clock {
     void reset();
 
   private:
+    friend class Context;
     Clock();
     std::shared_ptr<const ZoneRules> rules() const;
     bool virtual_ = false;

@@ -4,6 +4,7 @@
 
 #include "engine/audio.h"
 #include "engine/clock.h"
+#include "engine/context.h"
 #include "engine/http_client.h"
 #include "engine/main_queue.h"
 #include "engine/node.h"
@@ -13,8 +14,7 @@
 namespace engine {
 
 Director& Director::shared() {
-    static Director d;
-    return d;
+    return Context::current().director();
 }
 
 void Director::setFrameSize(Size pixels) {

@@ -79,10 +79,11 @@ class Director {
     // Pressed then released.
     void key(KeyCode key);
 
-    // Tears everything down for a fresh start (tests, the runner's restart).
+    // Tears everything down for a fresh start (the context's end, the runner's restart).
     void reset();
 
   private:
+    friend class Context;
     Director() = default;
     void applyPendingScene();
     void finishTransition();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/context.h"
 #include "engine/node.h"
 
 namespace engine {
@@ -24,8 +25,7 @@ KeyListener* KeyListener::create() {
 }
 
 EventDispatcher& EventDispatcher::shared() {
-    static EventDispatcher d;
-    return d;
+    return Context::current().events();
 }
 
 void EventDispatcher::addTouchListener(TouchListener* listener, Node* node) {

@@ -1,5 +1,6 @@
 #include "engine/files.h"
 
+#include "engine/context.h"
 #include "engine/data_file.h"
 
 #include <sys/stat.h>
@@ -14,8 +15,7 @@ namespace engine {
 namespace fs = std::filesystem;
 
 Files& Files::shared() {
-    static Files files;
-    return files;
+    return Context::current().files();
 }
 
 Files::Files() {

@@ -45,6 +45,7 @@ class Files {
     void reset();
 
   private:
+    friend class Context;
     Files();
     std::vector<std::string> searchPaths_;
     std::string writable_;

@@ -4,14 +4,14 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include "engine/context.h"
 #include "engine/files.h"
 #include "engine/log.h"
 
 namespace engine {
 
 Fonts& Fonts::shared() {
-    static Fonts fonts;
-    return fonts;
+    return Context::current().fonts();
 }
 
 Fonts::~Fonts() {

@@ -18,6 +18,7 @@ enum class TextVAlign { Top, Center, Bottom };
 class Fonts {
   public:
     static Fonts& shared();
+    ~Fonts();
     PangoFontMap* fontMap();
     // A layout of `text` in `fontName` at `size` design units, wrapped to `wrapWidth` when it is
     // positive. The caller unrefs it (g_object_unref).
@@ -27,8 +28,8 @@ class Fonts {
     static Size layoutSize(PangoLayout* layout);
 
   private:
+    friend class Context;
     Fonts() = default;
-    ~Fonts();
     PangoFontMap* map_ = nullptr;
     PangoContext* context_ = nullptr;
 };

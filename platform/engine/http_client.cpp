@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/context.h"
 #include "engine/data_file.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -136,15 +137,10 @@ void ensureCurlInitialized() {
 }
 
 HttpClient& HttpClient::shared() {
-    static HttpClient client;
-    return client;
+    return Context::current().http();
 }
 
 HttpClient::HttpClient() {
-    // Workers post to the main queue and log until they are joined in our destructor, so both
-    // must be constructed first (and therefore destroyed after us).
-    MainQueue::shared();
-    Log::shared();
     ensureCurlInitialized();
 }
 

@@ -82,7 +82,7 @@ class HttpClient {
     // Aborts transfers in flight, joins the workers and drops every callback not yet run. A later
     // send() starts afresh.
     void shutdown();
-    // shutdown() and the default timeouts (test reset).
+    // shutdown() and the default timeouts (the runner's restart).
     void reset();
 
   private:
@@ -112,6 +112,7 @@ class HttpClient {
     };
     struct Worker;
 
+    friend class Context;
     HttpClient();
     void start();
     void workerLoop(Worker& worker);

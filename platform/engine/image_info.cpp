@@ -2,14 +2,14 @@
 
 #include <stb_image.h>
 
+#include "engine/context.h"
 #include "engine/files.h"
 #include "engine/log.h"
 
 namespace engine {
 
 ImageInfo& ImageInfo::shared() {
-    static ImageInfo info;
-    return info;
+    return Context::current().imageInfo();
 }
 
 std::optional<Size> ImageInfo::sizeOf(const std::string& name) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "engine/context.h"
+
 namespace engine {
 namespace {
 std::string vformat(const char* format, va_list args) {
@@ -26,8 +28,7 @@ std::mutex& logMutex() {
 }  // namespace
 
 Log& Log::shared() {
-    static Log log;
-    return log;
+    return Context::current().log();
 }
 
 void Log::write(std::string line) {

@@ -1,10 +1,11 @@
 #include "engine/main_queue.h"
 
+#include "engine/context.h"
+
 namespace engine {
 
 MainQueue& MainQueue::shared() {
-    static MainQueue queue;
-    return queue;
+    return Context::current().mainQueue();
 }
 
 void MainQueue::post(std::function<void()> task) {

@@ -15,7 +15,7 @@ class MainQueue {
     // Runs what was posted before this call; returns how many tasks ran.
     size_t runPending();
     size_t pending() const;
-    // Drops every task without running it (director shutdown, test reset).
+    // Drops every task without running it (director shutdown, the context's end).
     void clear();
 
   private:

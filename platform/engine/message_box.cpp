@@ -1,10 +1,11 @@
 #include "engine/message_box.h"
 
+#include "engine/context.h"
+
 namespace engine {
 
 MessageBox& MessageBox::shared() {
-    static MessageBox box;
-    return box;
+    return Context::current().messageBox();
 }
 
 void MessageBox::show(const std::string& text, const std::string& title) {

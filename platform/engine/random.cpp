@@ -3,11 +3,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/context.h"
+
 namespace engine {
 
 Random& Random::shared() {
-    static Random r;
-    return r;
+    return Context::current().random();
 }
 
 namespace {

@@ -17,6 +17,7 @@ class Random {
     void reset();
 
   private:
+    friend class Context;
     Random();
     std::deque<uint32_t> queued_;
     std::mt19937 generator_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/context.h"
+
 namespace engine {
 
 Ref::~Ref() {
@@ -28,8 +30,7 @@ const std::shared_ptr<bool>& Ref::aliveFlag() const {
 }
 
 AutoreleasePool& AutoreleasePool::shared() {
-    static AutoreleasePool pool;
-    return pool;
+    return Context::current().autoreleasePool();
 }
 
 void AutoreleasePool::drain() {

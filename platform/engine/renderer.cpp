@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "engine/bitmap_font.h"
+#include "engine/context.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -127,8 +129,7 @@ Renderer::Picture::~Picture() {
 }
 
 Renderer& Renderer::shared() {
-    static Renderer renderer;
-    return renderer;
+    return Context::current().renderer();
 }
 
 Renderer::~Renderer() {

@@ -129,6 +129,7 @@ class Renderer : public Canvas {
         bool turned = false;  // rotated: not along the frame's axes
     };
 
+    friend class Context;
     Renderer() = default;
     void drawScenes(bool damagedOnly);
     void visit(const Node& node, const Transform& parentWorld, bool damagedOnly);

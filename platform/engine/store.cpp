@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "engine/clock.h"
+#include "engine/context.h"
 #include "engine/data_file.h"
 #include "engine/log.h"
 #include "engine/store_internal.h"
@@ -213,14 +214,10 @@ std::string Store::upgradeSchema(sqlite3* db, std::span<const SchemaStep> steps)
 }
 
 Store& Store::shared() {
-    static Store store;
-    return store;
+    return Context::current().store();
 }
 
 Store::Store() {
-    // The shared store is flushed at exit by its destructor, which may log: the log has to be
-    // constructed first so that it is destroyed after the store.
-    Log::shared();
     tryOpen(kMemory);
 }
 

@@ -86,8 +86,8 @@ class Store {
     // The version recorded in an open file, or nullopt when it cannot be read.
     static std::optional<int> schemaVersion(sqlite3* db);
 
-    // The process-wide store. It starts in memory; the app opens its file with openFile() and
-    // tests start every case with openInMemory().
+    // The current engine context's store. It starts in memory; the app opens its file with
+    // openFile().
     static Store& shared();
 
     Store();

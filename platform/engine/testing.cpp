@@ -6,49 +6,22 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/audio.h"
-#include "engine/bitmap_font.h"
 #include "engine/clock.h"
 #include "engine/director.h"
-#include "engine/event.h"
-#include "engine/files.h"
 #include "engine/finders.h"
-#include "engine/http_client.h"
-#include "engine/image_info.h"
 #include "engine/label.h"
 #include "engine/log.h"
-#include "engine/main_queue.h"
 #include "engine/menu.h"
-#include "engine/message_box.h"
-#include "engine/random.h"
-#include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
-#include "engine/store.h"
 
 namespace engine::testing {
 
-void resetEngine() {
-    HttpClient::shared().reset();
-    Director::shared().reset();
-    AudioEngine::shared().reset();
-    EventDispatcher::shared().reset();
-    MainQueue::shared().clear();
-    AutoreleasePool::shared().drain();
-    Clock::shared().reset();
-    Random::shared().reset();
-    Log::shared().clear();
-    Log::shared().setEcho(false);
-    MessageBox::shared().reset();
-    Files::shared().reset();
-    ImageInfo::shared().reset();
-    Renderer::shared().reset();
-    BitmapFontCache::shared().reset();
-    Store::shared().openInMemory();
+FreshEngine::FreshEngine() {
+    context_.log().setEcho(false);
 }
 
 Harness::Harness(const std::string& localTime, const std::string& zone, Size framePixels) {
-    resetEngine();
     auto& clock = Clock::shared();
     clock.setTimeZone(zone);
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
@@ -60,9 +33,7 @@ Harness::Harness(const std::string& localTime, const std::string& zone, Size fra
     director.setDesignResolution(640, 1280, ResolutionPolicy::FixedWidth);
 }
 
-Harness::~Harness() {
-    resetEngine();
-}
+Harness::~Harness() = default;
 
 void Harness::advance(double seconds) {
     double left = seconds;

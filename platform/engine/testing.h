@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/context.h"
 #include "engine/finders.h"
 #include "engine/geometry.h"
 #include "engine/node.h"
@@ -15,12 +16,22 @@ class Sprite;
 
 namespace engine::testing {
 
-// Brings every engine service back to a fresh state: no scene, empty queues, virtual clock,
-// quiet log, default search paths.
-void resetEngine();
+// A fresh engine of its own for as long as this lives: a new context (current until it goes,
+// then the previous one is back), with a quiet log. For a test that needs no view.
+class FreshEngine {
+  public:
+    FreshEngine();
+    FreshEngine(const FreshEngine&) = delete;
+    FreshEngine& operator=(const FreshEngine&) = delete;
+    Context& context() { return context_; }
 
-// A fresh engine for one test: virtual clock at a local time, design resolution set, 1/60 s
-// frames, taps and finders over the running scene.
+  private:
+    Context context_;
+};
+
+// A fresh engine for one test (a context of its own, destroyed with the harness): virtual clock
+// at a local time, design resolution set, 1/60 s frames, taps and finders over the running
+// scene.
 class Harness {
   public:
     // `localTime` is "YYYY-MM-DD HH:MM[:SS]" in `zone`.
@@ -54,6 +65,11 @@ class Harness {
 
     const std::vector<std::string>& logLines() const;
     bool logged(const std::string& fragment) const;
+
+    Context& context() { return engine_.context(); }
+
+  private:
+    FreshEngine engine_;
 };
 
 // A new, empty directory of its own under the system's temporary folder, named from `prefix`;

@@ -1,5 +1,6 @@
 #include "host/channel.h"
 
+#include "engine/context.h"
 #include "engine/log.h"
 #include "host/host_activity.h"
 
@@ -43,8 +44,8 @@ bool argumentsFit(const std::vector<ArgType>& params, const std::vector<Value>& 
 }
 
 Channel& Channel::shared() {
-    static Channel channel;
-    return channel;
+    return engine::Context::current().part<Channel>(
+        [] { return std::unique_ptr<Channel>(new Channel); });
 }
 
 Channel::Channel() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/context.h"
 #include "engine/log.h"
 #include "engine/main_queue.h"
 #include "host/channel.h"
@@ -18,8 +19,8 @@ const std::string& stringArg(const std::vector<Value>& args, size_t i) {
 }  // namespace
 
 HostActivity& HostActivity::shared() {
-    static HostActivity activity;
-    return activity;
+    return engine::Context::current().part<HostActivity>(
+        [] { return std::unique_ptr<HostActivity>(new HostActivity); });
 }
 
 HostActivity::HostActivity() {

@@ -43,6 +43,9 @@ JNIEnv* engineEnv() {
 }
 }  // namespace
 
+// The process's, like the VM it holds global references into: those references stay valid for
+// as long as the VM runs (the whole process), and the host choice keeps a pointer to this host
+// across contexts. What a session records is the Java object's, cleared by startSession().
 JavaHost& JavaHost::shared() {
     static JavaHost host;
     return host;

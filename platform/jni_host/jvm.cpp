@@ -20,6 +20,8 @@ bool isJniDiagnostic(const char* text) {
 }
 }  // namespace
 
+// The process's, not an engine context's: a JVM cannot be created twice in one process, so it
+// outlives every context and is never torn down before exit.
 Vm& Vm::shared() {
     static Vm vm;
     return vm;

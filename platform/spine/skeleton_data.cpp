@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/context.h"
 #include "engine/files.h"
 #include "engine/log.h"
 
@@ -180,8 +181,8 @@ std::optional<SkeletonData> parseSkeleton(const std::string& jsonText, const std
 }
 
 SkeletonCache& SkeletonCache::shared() {
-    static SkeletonCache cache;
-    return cache;
+    return engine::Context::current().part<SkeletonCache>(
+        [] { return std::unique_ptr<SkeletonCache>(new SkeletonCache); });
 }
 
 std::shared_ptr<const SkeletonData> SkeletonCache::load(const std::string& jsonFile,

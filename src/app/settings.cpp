@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/context.h"
 #include "engine/data_file.h"
 #include "engine/files.h"
 #include "engine/json_read.h"
@@ -168,8 +169,8 @@ std::optional<std::string> entryText(const Definition& def, const picojson::valu
 }  // namespace
 
 Settings& Settings::shared() {
-    static Settings settings;
-    return settings;
+    return engine::Context::current().part<Settings>(
+        [] { return std::unique_ptr<Settings>(new Settings); });
 }
 
 std::string Settings::path() {

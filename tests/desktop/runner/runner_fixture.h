@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -26,20 +27,14 @@ class RunnerFixture : public ::testing::Test {
     };
 
     void SetUp() override {
-        engine::testing::resetEngine();
-        host::Channel::shared().reset();
-        host::HostActivity::shared().reset();
-        app::Settings::shared().reset();
+        freshEngine();
         dataDir_ = engine::testing::makeTempDirectory("pomuta-runner");
         ASSERT_FALSE(dataDir_.empty());
     }
 
     void TearDown() override {
         session_.reset();
-        engine::testing::resetEngine();
-        host::HostActivity::shared().reset();
-        host::Channel::shared().reset();
-        app::Settings::shared().reset();
+        engine_.reset();
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
     }
@@ -69,6 +64,14 @@ class RunnerFixture : public ::testing::Test {
         return {code, out.str()};
     }
 
+    // An engine as a new process has it (the one before, and the session on it, are gone).
+    void freshEngine() {
+        session_.reset();
+        engine_.reset();
+        engine_.emplace();
+    }
+
+    std::optional<engine::testing::FreshEngine> engine_;
     std::string dataDir_;
     std::unique_ptr<desktop::AppSession> session_;
 };

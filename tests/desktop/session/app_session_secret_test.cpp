@@ -41,11 +41,7 @@ TEST_F(DesktopSettingsSecret, AMalformedSettingsFileIsReportedByLineAndColumnWit
     for (const bool window : {false, true}) {
         SCOPED_TRACE(window ? "window" : "headless");
         // Each as a fresh process starts it.
-        session_.reset();
-        engine::testing::resetEngine();
-        host::Channel::shared().reset();
-        host::HostActivity::shared().reset();
-        app::Settings::shared().reset();
+        freshEngine();
         std::ofstream(dataDir_ + "/settings.json", std::ios::binary) << settings;
 
         testing::internal::CaptureStderr();

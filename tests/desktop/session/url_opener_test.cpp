@@ -29,7 +29,6 @@ class DesktopUrlOpener : public ::testing::Test {
                                 << args() << ".part && mv " << args() << ".part " << args() << "\n";
         ::chmod(launcher.c_str(), 0700);
         ::setenv("PATH", (dir_.path() + ":/usr/bin:/bin").c_str(), 1);
-        engine::Log::shared().clear();
     }
     void TearDown() override { ::setenv("PATH", savedPath_.c_str(), 1); }
 
@@ -45,6 +44,7 @@ class DesktopUrlOpener : public ::testing::Test {
 
     engine::testing::TempDirectory dir_{"pomuta-url-opener"};
     std::string savedPath_;
+    engine::testing::FreshEngine engine_;
 };
 
 }  // namespace

@@ -45,14 +45,9 @@ class DesktopHostOverlays : public ::testing::Test {
         dataDir_ = engine::testing::makeTempDirectory("pomuta-overlays");
         ASSERT_FALSE(dataDir_.empty());
         engine::Files::shared().setWritablePath(dataDir_);
-        host::Channel::shared().reset();
-        host::HostActivity::shared().reset();
         bridges::installNativeCallbacks();
     }
     void TearDown() override {
-        engine::MainQueue::shared().clear();
-        host::HostActivity::shared().reset();
-        host::Channel::shared().reset();
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
     }

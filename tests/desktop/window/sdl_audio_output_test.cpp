@@ -6,11 +6,12 @@
 
 #include "engine/files.h"
 #include "engine/mp3_info.h"
+#include "engine/testing.h"
 
 namespace {
 
 TEST(DesktopAudioDecode, DecodesTheGeneratedSoundsToStereoAtTheDeviceRate) {
-    engine::Files::shared().reset();
+    engine::testing::FreshEngine engine;  // the default search paths
     const std::string path = engine::Files::shared().fullPath("sound/button77.mp3");
     ASSERT_FALSE(path.empty()) << "the art generator writes the sounds at build time";
     for (int rate : {44100, 48000}) {
@@ -31,7 +32,7 @@ TEST(DesktopAudioDecode, DecodesTheGeneratedSoundsToStereoAtTheDeviceRate) {
 }
 
 TEST(DesktopAudioDecode, AFileThatIsNotMp3GivesNothing) {
-    engine::Files::shared().reset();
+    engine::testing::FreshEngine engine;  // the default search paths
     EXPECT_FALSE(desktop::SdlAudioOutput::decode("/nonexistent.mp3", 44100));
     const std::string text = engine::Files::shared().fullPath("fonts/fonts.conf");
     ASSERT_FALSE(text.empty());

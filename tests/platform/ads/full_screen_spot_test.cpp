@@ -4,14 +4,15 @@
 
 #include "ads/spot_painter.h"
 #include "engine/renderer.h"
+#include "engine/testing.h"
 
 using ads::AdKind;
 using ads::AdNetworks;
 
 namespace {
+// Ad networks of an engine of the test's own.
 struct Fresh {
-    Fresh() { AdNetworks::shared().reset(); }
-    ~Fresh() { AdNetworks::shared().reset(); }
+    engine::testing::FreshEngine engine;
     AdNetworks& ads = AdNetworks::shared();
 };
 }  // namespace

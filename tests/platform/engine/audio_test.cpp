@@ -11,6 +11,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/testing.h"
 #include "mp3_fixture.h"
 
 namespace {
@@ -57,16 +58,9 @@ class AudioTest : public testing::Test {
         writeFile(dir_ / kSecondBark, tone(0.5));
         const std::string text = "not a sound";
         writeFile(dir_ / kNotAudio, std::vector<uint8_t>(text.begin(), text.end()));
-        engine::Files::shared().reset();
         engine::Files::shared().addSearchPath(dir_.string());
-        engine::Log::shared().clear();
-        engine::Log::shared().setEcho(false);
-        audio().reset();
     }
     void TearDown() override {
-        audio().reset();
-        engine::Files::shared().reset();
-        engine::Log::shared().setEcho(true);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -79,6 +73,7 @@ class AudioTest : public testing::Test {
     static double position(int id) { return audio().clip(id).value().position; }
 
     fs::path dir_;
+    engine::testing::FreshEngine engine_;
 };
 
 TEST_F(AudioTest, PlayKeepsTheClipsStateWithItsLengthFromTheFile) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/clock.h"
+#include "engine/testing.h"
 
 using engine::Clock;
 using engine::ZoneRules;
@@ -30,7 +31,7 @@ std::string readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Keeps the process's TZ as it was and the shared clock in its start-up state around a test.
+// Keeps the process's TZ as it was around a test, which has an engine (and a clock) of its own.
 class EngineClock : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -43,11 +44,11 @@ class EngineClock : public ::testing::Test {
             setenv("TZ", savedTz_->c_str(), 1);
         else
             unsetenv("TZ");
-        Clock::shared().reset();
     }
 
   private:
     std::optional<std::string> savedTz_;
+    engine::testing::FreshEngine engine_;
 };
 
 struct Local {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 #include "engine/http_client.h"
 #include "engine/main_queue.h"
+#include "engine/testing.h"
 #include "services/paths.h"
 #include "services/server.h"
 
@@ -15,16 +17,17 @@ using namespace std::chrono_literals;
 class EngineHttpIdle : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::HttpClient::shared().reset();
-        engine::MainQueue::shared().clear();
+        engine_.emplace();
         server.setLogSink([](const std::string&) {});
         ASSERT_TRUE(server.start());
     }
     void TearDown() override {
-        engine::HttpClient::shared().reset();
-        engine::MainQueue::shared().clear();
+        // The client's transfers end before the server goes.
+        engine_.reset();
         server.stop();
     }
+
+    std::optional<engine::testing::FreshEngine> engine_;
 
     void send(int& answers) {
         engine::HttpRequest request;

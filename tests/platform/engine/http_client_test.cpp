@@ -11,12 +11,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/main_queue.h"
+#include "engine/testing.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -80,9 +82,7 @@ struct Owner : engine::Ref {};
 class HttpClientTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        HttpClient::shared().reset();
-        MainQueue::shared().clear();
-        engine::Log::shared().clear();
+        engine_.emplace();
         dataDir_ = std::filesystem::temp_directory_path() /
                    ("pomuta-http-test-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dataDir_);
@@ -134,8 +134,8 @@ class HttpClientTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        HttpClient::shared().reset();
-        MainQueue::shared().clear();
+        // The client's transfers end before the server goes.
+        engine_.reset();
         {
             std::lock_guard lock(mutex_);
             release_ = true;
@@ -187,6 +187,7 @@ class HttpClientTest : public ::testing::Test {
     std::thread serverThread_;
     int port_ = 0;
     std::filesystem::path dataDir_;
+    std::optional<engine::testing::FreshEngine> engine_;
 
     std::mutex mutex_;
     std::condition_variable released_;

@@ -101,15 +101,7 @@ const char* kAtlas = R"({"page": "dog.png", "regions": {"w0": [0, 0, 50, 40]}})"
 
 class JsonNesting : public ::testing::Test {
   protected:
-    void SetUp() override {
-        engine::testing::resetEngine();
-        app::Settings::shared().reset();
-        engine::Files::shared().setWritablePath(dir_.path());
-    }
-    void TearDown() override {
-        app::Settings::shared().reset();
-        engine::testing::resetEngine();
-    }
+    void SetUp() override { engine::Files::shared().setWritablePath(dir_.path()); }
 
     std::vector<Reader> readers() const {
         const std::string entry = dir_.path() + "/outbox-entry/";
@@ -189,6 +181,7 @@ class JsonNesting : public ::testing::Test {
     }
 
     engine::testing::TempDirectory dir_{"pomuta-json-nesting"};
+    engine::testing::FreshEngine engine_;
 };
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST(EngineNode, VisibleSizeFollowsTheFrameWithFixedWidth) {
                           {640, 960, 960},
                           {1536, 2048, 640.0f * 2048 / 1536}};
     for (const auto& c : cases) {
-        engine::testing::resetEngine();
+        engine::testing::FreshEngine engine;
         auto& d = engine::Director::shared();
         d.setFrameSize({c.fw, c.fh});
         EXPECT_EQ(d.visibleSize(), engine::Size(c.fw, c.fh)) << "before the design resolution";
@@ -86,7 +86,6 @@ TEST(EngineNode, VisibleSizeFollowsTheFrameWithFixedWidth) {
         EXPECT_FLOAT_EQ(d.visibleSize().height, c.visibleH) << c.fw << "x" << c.fh;
         EXPECT_EQ(d.visibleOrigin(), engine::Vec2(0, 0));
     }
-    engine::testing::resetEngine();
 }
 
 TEST(EngineNode, EnterAndExitHooksFollowTheRunningScene) {

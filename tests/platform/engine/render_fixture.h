@@ -52,12 +52,10 @@ class RenderFixture : public ::testing::Test {
         std::filesystem::create_directories(dir_);
         engine::Files::shared().addSearchPath(dir_.string());
         engine::Files::shared().setWritablePath((dir_ / "data").string());
-        engine::Renderer::shared().reset();
         scene_ = engine::Scene::create();
         engine::Director::shared().runWithScene(scene_);
     }
     ~RenderFixture() override {
-        engine::Renderer::shared().reset();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }

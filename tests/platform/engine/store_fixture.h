@@ -37,19 +37,15 @@ class StoreTest : public ::testing::Test {
     void SetUp() override {
         dir_ = engine::testing::makeTempDirectory("pomuta-store");
         ASSERT_FALSE(dir_.empty());
-        echo_ = engine::Log::shared().echo();
-        engine::Log::shared().setEcho(false);
-        engine::Log::shared().clear();
     }
     void TearDown() override {
-        engine::Log::shared().setEcho(echo_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
     fs::path file() const { return dir_ / engine::Store::kFileName; }
 
     fs::path dir_;
-    bool echo_ = true;
+    engine::testing::FreshEngine engine_;
 };
 
 // Runs SQL on the file with a connection of its own, as another program would.

@@ -4,6 +4,7 @@
 #include <jni.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,12 +75,11 @@ class JniTest : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(host::jni::Vm::shared().running());
+        engine_.emplace();
         // The device services write the alarm, the outbox and the analytics log here.
         dataDir_ = std::make_unique<engine::testing::TempDirectory>("pomuta-jni");
         ASSERT_FALSE(dataDir_->path().empty());
         engine::Files::shared().setWritablePath(dataDir_->path());
-        engine::MainQueue::shared().clear();
-        engine::Log::shared().clear();
         host::Host::use(&javaHost());
         javaHost().startSession();
         javaHost().setAutoLocation(host::Host::Location{"35.681200", "139.767100"});
@@ -95,8 +95,7 @@ class JniTest : public ::testing::Test {
         javaHost().startSession();
         javaHost().setUrlOpener(nullptr);
         host::Host::use(nullptr);
-        engine::MainQueue::shared().clear();
-        engine::Files::shared().reset();
+        engine_.reset();
         dataDir_.reset();
     }
 
@@ -130,5 +129,7 @@ class JniTest : public ::testing::Test {
 
     static constexpr const char* kSupport = "jp/pomuta/app/testing/JniTestSupport";
     size_t diagnostics_ = 0;
+    // An engine of the test's own; the VM and the Java host it drives are the process's.
+    std::optional<engine::testing::FreshEngine> engine_;
     std::unique_ptr<engine::testing::TempDirectory> dataDir_;
 };

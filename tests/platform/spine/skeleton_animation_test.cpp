@@ -27,13 +27,11 @@ const char* kAtlas = R"({"page": "dog.png", "regions": {
 class SpineSkeleton : public ::testing::Test {
   protected:
     SpineSkeleton() {
-        SkeletonCache::shared().reset();
         fixtures.write("dog/dog.json", kSkeleton);
         fixtures.write("dog/dog.atlas", kAtlas);
         scene = engine::Scene::create();
         engine::Director::shared().runWithScene(scene);
     }
-    ~SpineSkeleton() override { SkeletonCache::shared().reset(); }
 
     SkeletonAnimation* add(const std::string& json = "dog/dog.json",
                            const std::string& atlas = "dog/dog.atlas", float scale = 1) {

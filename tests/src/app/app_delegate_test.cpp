@@ -20,8 +20,6 @@ struct Launch {
     Launch() : h("2026-03-05 08:30", "Asia/Tokyo", {1080, 2340}) {
         engine::Director::shared().reset();
         engine::Director::shared().setFrameSize({1080, 2340});
-        ads::AdNetworks::shared().reset();
-        host::HostActivity::shared().reset();
     }
     bool run() { return delegate.applicationDidFinishLaunching(); }
     Harness h;

@@ -18,7 +18,6 @@ using engine::testing::Harness;
 namespace {
 struct Stage {
     Stage() {
-        ads::AdNetworks::shared().reset();
         layer = engine::Layer::create();
         bar = app::MenuLayer::createWithParam(1);
         layer->addChild(bar, 7);

@@ -26,12 +26,8 @@ class AppSettingsTest : public ::testing::Test {
         dir_ = engine::testing::makeTempDirectory("pomuta-settings");
         ASSERT_FALSE(dir_.empty());
         engine::Files::shared().setWritablePath(dir_);
-        engine::Log::shared().clear();
-        settings().reset();
     }
     void TearDown() override {
-        settings().reset();
-        engine::Files::shared().reset();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
@@ -46,6 +42,7 @@ class AppSettingsTest : public ::testing::Test {
     static bool allOf(const std::string& s, const char* alphabet) {
         return !s.empty() && s.find_first_not_of(alphabet) == std::string::npos;
     }
+    engine::testing::FreshEngine engine_;
     std::string dir_;
 };
 

@@ -166,10 +166,9 @@ TEST(AppTimeCard, EachRecordedActionWritesItsKeysAndMakesThemDurable) {
 }
 
 TEST(AppTimeCard, WritesToTheSharedStoreByDefault) {
+    engine::testing::FreshEngine engine;
     Store& shared = Store::shared();
-    shared.openInMemory();
     app::TimeCard(2026, 2, 5).dayOff();
     EXPECT_EQ(shared.getInt(keys::record(2026, 2, 5), keys::kRecordNone), keys::kRecordDayOff);
     EXPECT_FALSE(shared.hasPendingWrites());
-    shared.openInMemory();
 }

@@ -23,16 +23,7 @@ namespace {
 
 class CollectionAlbum : public collection::testing::CollectionTest {
   protected:
-    void SetUp() override {
-        CollectionTest::SetUp();
-        bridges::installNativeCallbacks();
-        ads::AdNetworks::shared().reset();
-        app::Settings::shared().reset();
-    }
-    void TearDown() override {
-        ads::AdNetworks::shared().reset();
-        CollectionTest::TearDown();
-    }
+    void SetUp() override { bridges::installNativeCallbacks(); }
     std::string rowPicture(ClothesScene* clothes, int index) {
         clothes->tableView()->scrollToCell(index);
         h.frame();

@@ -16,15 +16,6 @@ namespace collection::testing {
 // A harness on the generated art with a fresh host that records calls.
 class CollectionTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        host::Channel::shared().reset();
-        host::HostActivity::shared().reset();
-    }
-    void TearDown() override {
-        host::Channel::shared().reset();
-        host::HostActivity::shared().reset();
-    }
-
     template <typename T>
     T* run(engine::Scene* scene) {
         auto& director = engine::Director::shared();

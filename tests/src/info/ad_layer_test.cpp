@@ -90,8 +90,9 @@ TEST_F(InfoAdLayer, DensityAnswersAndTheirFallbacks) {
         {"nothing stored: 320 x density wide, 1280 high", false, 2.0f, 0, 100},
     };
     for (const Case& c : cases) {
-        engine::Store::shared().openInMemory();
-        ads::AdNetworks::shared().reset();
+        // Each case on an engine of its own (an empty store, no ads asked for yet).
+        engine::testing::Harness fresh;
+        engine::Files::shared().setWritablePath(dataDir_);
         if (c.stored)
             storeScreen(1080, 1920);
         host().setAutoDensity(std::nullopt);
@@ -100,7 +101,7 @@ TEST_F(InfoAdLayer, DensityAnswersAndTheirFallbacks) {
             host().answerDensity(c.density);
         else
             host().failDensity();
-        h.frame();
+        fresh.frame();
         ASSERT_NE(banner(), nullptr) << c.what;
         EXPECT_FLOAT_EQ(banner()->x, c.x) << c.what;
         EXPECT_FLOAT_EQ(banner()->y, menuHeight() + c.offset) << c.what;

@@ -20,14 +20,8 @@ class InfoFixture : public ::testing::Test {
         dataDir_ = engine::testing::makeTempDirectory("pomuta-info");
         ASSERT_FALSE(dataDir_.empty());
         engine::Files::shared().setWritablePath(dataDir_);
-        host::Channel::shared().reset();
-        host::HostActivity::shared().reset();
-        ads::AdNetworks::shared().reset();
     }
     void TearDown() override {
-        host::Channel::shared().reset();
-        host::HostActivity::shared().reset();
-        ads::AdNetworks::shared().reset();
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
     }

@@ -83,7 +83,7 @@ TEST(MyPageDogLifeRulesTest, ThePawButtonWaitsForTheIntervalLessItsGrace) {
 }
 
 TEST(MyPageDogLifeRulesTest, ThePawButtonReadsTheStoreAndTheClock) {
-    engine::testing::resetEngine();
+    engine::testing::FreshEngine engine;
     engine::Clock::shared().useVirtualTime(1'772'000'000);
     EXPECT_EQ(mypage::pawButtonWait(), std::nullopt);  // never talked
     auto& store = engine::Store::shared();

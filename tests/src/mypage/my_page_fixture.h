@@ -38,25 +38,12 @@ class MyPageFixture {
     explicit MyPageFixture(const std::string& localTime = "2026-03-05 08:30",
                            const std::string& zone = "Asia/Tokyo")
         : h(localTime, zone) {
-        dataDir_ = engine::testing::makeTempDirectory("pomuta-mypage");
-        engine::Files::shared().setWritablePath(dataDir_);
-        host::Channel::shared().reset();
-        host::HostActivity::shared().reset();
+        engine::Files::shared().setWritablePath(dataDir_.path());
         bridges::installNativeCallbacks();
-        ads::AdNetworks::shared().reset();
         app::Settings::shared().set("contentServer", "http://127.0.0.1:9");
         app::Settings::shared().set("weatherService", "http://127.0.0.1:9");
         // Location requests wait for the test, so no weather reply lands in the middle of it.
         hostActivity().setAutoLocation(std::nullopt);
-    }
-    ~MyPageFixture() {
-        engine::Director::shared().reset();
-        host::Channel::shared().reset();
-        host::HostActivity::shared().reset();
-        app::Settings::shared().set("contentServer", app::Settings::kEmbedded);
-        app::Settings::shared().set("weatherService", app::Settings::kEmbedded);
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir_, ec);
     }
     MyPageFixture(const MyPageFixture&) = delete;
     MyPageFixture& operator=(const MyPageFixture&) = delete;
@@ -115,8 +102,10 @@ class MyPageFixture {
         return call ? call->toString() : std::string("(none)");
     }
 
-    engine::testing::Harness h;
-
   private:
-    std::string dataDir_;
+    // Made before the harness and removed after it, once its context has written its last.
+    engine::testing::TempDirectory dataDir_{"pomuta-mypage"};
+
+  public:
+    engine::testing::Harness h;
 };

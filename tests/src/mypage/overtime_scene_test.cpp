@@ -22,7 +22,8 @@ constexpr auto Mother = actors::CharaType::Mother;
 
 class MyPageOvertimeSceneTest : public ::testing::Test {
   protected:
-    void SetUp() override { engine::testing::resetEngine(); }
+    engine::testing::FreshEngine engine_;
+
     static int stored(const std::string& key, int fallback) {
         return engine::Store::shared().getInt(key, fallback);
     }
@@ -120,7 +121,7 @@ TEST_F(MyPageOvertimeSceneTest, RatioZeroIsNeverRareAndOneHundredAlwaysOnTheFirs
         {25, 124, true, "rare_flag 1A"}, {25, 125, false, "rare_flag 2A"},
     };
     for (const auto& c : cases) {
-        engine::testing::resetEngine();
+        engine::testing::FreshEngine engine;
         engine::Store::shared().setInt(keys::kConfRareRatio, c.ratio);
         engine::Random::shared().queue(c.random);
         RareDraw rare(2026, 2, 5);

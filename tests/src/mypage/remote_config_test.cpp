@@ -61,7 +61,7 @@ std::string text(const picojson::object& o) {
 
 class MyPageRemoteConfigTest : public ::testing::Test {
   protected:
-    void SetUp() override { engine::testing::resetEngine(); }
+    engine::testing::FreshEngine engine_;
 };
 
 }  // namespace

@@ -21,7 +21,8 @@ namespace {
 
 class MyPageTalkSelectTest : public ::testing::Test {
   protected:
-    void SetUp() override { engine::testing::resetEngine(); }
+    engine::testing::FreshEngine engine_;
+
     static void queue(std::initializer_list<uint32_t> values) {
         for (uint32_t v : values) engine::Random::shared().queue(v);
     }

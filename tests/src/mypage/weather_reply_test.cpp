@@ -22,7 +22,7 @@ const char* kReply =
 
 class MyPageWeatherReplyTest : public ::testing::Test {
   protected:
-    void SetUp() override { engine::testing::resetEngine(); }
+    engine::testing::FreshEngine engine_;
 };
 
 }  // namespace

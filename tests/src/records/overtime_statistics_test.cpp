@@ -7,19 +7,21 @@
 
 #include "app/store_keys.h"
 #include "engine/store.h"
+#include "engine/testing.h"
 
 namespace keys = app::keys;
 
 namespace {
+// The store of the test's own engine with `values` in it.
 engine::Store& storeWith(const std::map<std::string, int>& values) {
     auto& store = engine::Store::shared();
-    store.openInMemory();
     for (const auto& [key, value] : values) store.setInt(key, value);
     return store;
 }
 }  // namespace
 
 TEST(RecordsOvertimeStatistics, MonthsBeforeTodayCountOnlyWithOvertime) {
+    engine::testing::FreshEngine engine;
     // February 2017 with three past months: January, December and November (months 0, 11, 10).
     auto& store = storeWith({{keys::overtimeMonth(2017, 0), 400},
                              {keys::overtimeMonth(2016, 11), 0},
@@ -34,6 +36,7 @@ TEST(RecordsOvertimeStatistics, MonthsBeforeTodayCountOnlyWithOvertime) {
 }
 
 TEST(RecordsOvertimeStatistics, FirstMonthOfUseHasNoMonthAverage) {
+    engine::testing::FreshEngine engine;
     auto& store = storeWith({{keys::overtimeMonth(2017, 0), 400}});
     const auto stats = records::collectStatistics(store, 2017, 1, 0);
     EXPECT_EQ(stats.monthCount, 0);
@@ -41,6 +44,7 @@ TEST(RecordsOvertimeStatistics, FirstMonthOfUseHasNoMonthAverage) {
 }
 
 TEST(RecordsOvertimeStatistics, TheFourYearsBeforeTodayCountOnlyWithOvertime) {
+    engine::testing::FreshEngine engine;
     auto& store = storeWith({{keys::overtimeYear(2015), 3000},
                              {keys::overtimeYear(2016), 5000},
                              {keys::overtimeYear(2017), 99999},

@@ -22,12 +22,10 @@ class RecordsFixture : public ::testing::Test {
     void SetUp() override {
         server_.setLogSink([](const std::string&) {});
         ASSERT_TRUE(server_.start());
-        app::Settings::shared().set("contentServer", server_.baseUrl());
     }
     void TearDown() override {
         harness_.reset();
         server_.stop();
-        app::Settings::shared().set("contentServer", app::Settings::kEmbedded);
     }
 
     // A new engine whose local time is `localTime` ("YYYY-MM-DD HH:MM"). The reminder of the
@@ -35,6 +33,7 @@ class RecordsFixture : public ::testing::Test {
     engine::testing::Harness& at(const std::string& localTime, bool reminder = false) {
         harness_.reset();  // the old engine goes before the new one is set up
         harness_ = std::make_unique<engine::testing::Harness>(localTime);
+        app::Settings::shared().set("contentServer", server_.baseUrl());
         if (!reminder)
             store().setInt(app::keys::kRosterAlart, 1);
         return *harness_;

@@ -31,15 +31,9 @@ class ShareSSScene : public RecordsFixture {
         RecordsFixture::SetUp();
         dataDir_ = engine::testing::makeTempDirectory("pomuta-ss");
         ASSERT_FALSE(dataDir_.empty());
-        host::Channel::shared().reset();
-        host::HostActivity::shared().reset();
-        ads::AdNetworks::shared().reset();
     }
     void TearDown() override {
         RecordsFixture::TearDown();
-        host::Channel::shared().reset();
-        host::HostActivity::shared().reset();
-        ads::AdNetworks::shared().reset();
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
     }
