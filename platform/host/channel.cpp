@@ -49,7 +49,7 @@ Channel& Channel::shared() {
 }
 
 Channel::Channel() {
-    reset();
+    HostActivity::shared().publishOn(*this);
 }
 
 std::string Channel::keyOf(std::string_view className, std::string_view name,
@@ -99,11 +99,6 @@ void Channel::callStaticVoid(const MethodId& method, const std::vector<Value>& a
         return;
     }
     method->handler(args);
-}
-
-void Channel::reset() {
-    methods_.clear();
-    HostActivity::shared().publishOn(*this);
 }
 
 }  // namespace host

@@ -52,9 +52,6 @@ class Channel {
     // sees them.
     void callStaticVoid(const MethodId& method, const std::vector<Value>& args) const;
 
-    // Back to the desktop host activity's methods and nothing else.
-    void reset();
-
   private:
     Channel();
     static std::string keyOf(std::string_view className, std::string_view name,

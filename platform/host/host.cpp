@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "host/channel.h"
 #include "host/host_activity.h"
 
 namespace host {
@@ -16,19 +15,6 @@ Host& Host::active() {
 
 void Host::use(Host* host) {
     chosen = host;
-}
-
-// Here rather than beside the rest of HostActivity: it is the in-process half of the one switch
-// in Host::use.
-bool HostActivity::callStaticVoid(const char* className, const char* name, const char* signature,
-                                  const std::vector<Value>& args, const NativeCallbacks& answers) {
-    setNativeCallbacks(answers);
-    auto& channel = Channel::shared();
-    const auto found = channel.findStaticMethod(className, name, signature);
-    if (!found)
-        return false;
-    channel.callStaticVoid(*found, args);
-    return true;
 }
 
 size_t Host::callCount(std::string_view method) const {

@@ -23,8 +23,18 @@ HostActivity& HostActivity::shared() {
         [] { return std::unique_ptr<HostActivity>(new HostActivity); });
 }
 
-HostActivity::HostActivity() {
-    reset();
+HostActivity::HostActivity()
+    : autoLocation_(Location{kDefaultLatitude, kDefaultLongitude}), autoDensity_(kDefaultDensity) {}
+
+bool HostActivity::callStaticVoid(const char* className, const char* name, const char* signature,
+                                  const std::vector<Value>& args, const NativeCallbacks& answers) {
+    setNativeCallbacks(answers);
+    auto& channel = Channel::shared();
+    const auto found = channel.findStaticMethod(className, name, signature);
+    if (!found)
+        return false;
+    channel.callStaticVoid(*found, args);
+    return true;
 }
 
 void HostActivity::startSession() {
@@ -34,14 +44,6 @@ void HostActivity::startSession() {
     locations_.clear();
     posts_.clear();
     densities_.clear();
-}
-
-void HostActivity::reset() {
-    startSession();
-    callbacks_ = {};
-    autoLocation_ = Location{kDefaultLatitude, kDefaultLongitude};
-    autoDensity_ = kDefaultDensity;
-    urlOpener_ = nullptr;
 }
 
 std::deque<HostActivity::Pending>& HostActivity::queue(Request kind) {

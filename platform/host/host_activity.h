@@ -79,10 +79,7 @@ class HostActivity final : public Host {
     static void appendAnalytics(const std::string& call, const std::vector<Value>& args);
 
     void startSession() override;
-    // Everything back to how a fresh process starts, automatic answers on with their defaults.
-    void reset();
-
-    // Called by Channel::reset.
+    // Called when the channel is made.
     void publishOn(Channel& channel);
 
   private:

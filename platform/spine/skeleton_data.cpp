@@ -212,8 +212,4 @@ std::shared_ptr<const SkeletonData> SkeletonCache::load(const std::string& jsonF
     return result;
 }
 
-void SkeletonCache::reset() {
-    loaded_.clear();
-}
-
 }  // namespace spine

@@ -54,7 +54,6 @@ class SkeletonCache {
     static SkeletonCache& shared();
     std::shared_ptr<const SkeletonData> load(const std::string& jsonFile,
                                              const std::string& atlasFile);
-    void reset();
 
   private:
     std::unordered_map<std::string, std::shared_ptr<const SkeletonData>> loaded_;

@@ -71,13 +71,18 @@ TEST_F(HostChannelTest, ArgumentsThatDoNotMatchTheSignatureNeverReachTheHost) {
     EXPECT_TRUE(engine::Log::shared().contains("do not match"));
 }
 
-TEST_F(HostChannelTest, WithdrawnMethodsAreNotFoundUntilReset) {
+TEST_F(HostChannelTest, AWithdrawnMethodIsNotFoundForTheRestOfItsEngine) {
     auto& channel = host::Channel::shared();
     channel.withdraw(host::kActivityClass, "getLocation");
     EXPECT_FALSE(channel.findStaticMethod(host::kActivityClass, "getLocation", "()V"));
     EXPECT_TRUE(channel.findStaticMethod(host::kActivityClass, "getDensity", "()V"));
-    channel.reset();
-    EXPECT_TRUE(channel.findStaticMethod(host::kActivityClass, "getLocation", "()V"));
+    {
+        // A new engine's channel has every method of the host again.
+        engine::testing::FreshEngine next;
+        EXPECT_TRUE(
+            host::Channel::shared().findStaticMethod(host::kActivityClass, "getLocation", "()V"));
+    }
+    EXPECT_FALSE(channel.findStaticMethod(host::kActivityClass, "getLocation", "()V"));
 }
 
 TEST_F(HostChannelTest, PublishRefusesASignatureItCannotCarry) {

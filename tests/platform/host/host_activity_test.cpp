@@ -220,8 +220,13 @@ TEST_F(HostActivityTest, PostsGoToTheOutboxAndWaitForTheirAnswer) {
 
 TEST_F(HostActivityTest, OutboxNumbersCarryOnAcrossProcesses) {
     call("tweet2", "(Ljava/lang/String;Ljava/lang/String;)V", {std::string("a"), std::string("")});
-    host().reset();
-    call("tweet2", "(Ljava/lang/String;Ljava/lang/String;)V", {std::string("b"), std::string("")});
+    {
+        // The next process: an engine of its own on the same data folder.
+        engine::testing::FreshEngine next;
+        engine::Files::shared().setWritablePath(dataDir_);
+        call("tweet2", "(Ljava/lang/String;Ljava/lang/String;)V",
+             {std::string("b"), std::string("")});
+    }
     EXPECT_EQ(readJson(HostActivity::outboxPath() + "0001/post.json")["text"].get<std::string>(),
               "a");
     EXPECT_EQ(readJson(HostActivity::outboxPath() + "0002/post.json")["text"].get<std::string>(),
