@@ -28,7 +28,7 @@ class MessageBox {
     std::function<void(const MessageBoxRecord&)> presenter_;
 };
 
-// Same argument order as the engines the Parts were written against: text first, then title.
+// Same argument order as the engines the app was first written for: text first, then title.
 inline void messageBox(const std::string& text, const std::string& title) {
     MessageBox::shared().show(text, title);
 }
