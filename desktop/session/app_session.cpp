@@ -14,6 +14,7 @@
 #include "engine/audio.h"
 #include "engine/bitmap_font.h"
 #include "engine/clock.h"
+#include "engine/context.h"
 #include "engine/data_file.h"
 #include "engine/director.h"
 #include "engine/event.h"
@@ -21,8 +22,6 @@
 #include "engine/http_client.h"
 #include "engine/image_info.h"
 #include "engine/log.h"
-#include "engine/main_queue.h"
-#include "engine/ref.h"
 #include "engine/renderer.h"
 #include "engine/store.h"
 #include "host/host_activity.h"
@@ -41,12 +40,9 @@ AppSession::AppSession(Options options) : options_(std::move(options)) {}
 AppSession::~AppSession() {
     if (!prepared_)
         return;
-    engine::Director::shared().reset();
-    engine::HttpClient::shared().shutdown();
+    engine::Context::current().endScenes();
     engine::AudioEngine::shared().reset();
     engine::MessageBox::shared().reset();
-    engine::MainQueue::shared().clear();
-    engine::AutoreleasePool::shared().drain();
     // Still told if even this last flush fails: headless that is a line on stderr.
     engine::Store::shared().close();
     engine::Store::shared().setFlushFailureHandler(nullptr);
@@ -284,14 +280,12 @@ void AppSession::reportSettingsDamage() const {
 
 void AppSession::resetLaunchState() {
     // Scenes go first: their destructors may still write the store or cancel requests.
-    engine::Director::shared().reset();
+    engine::Context::current().endScenes();
     engine::HttpClient::shared().reset();
     auto& audio = engine::AudioEngine::shared();
     audio.reset();
     audio.setOutput(audioOutput_);
     engine::EventDispatcher::shared().reset();
-    engine::MainQueue::shared().clear();
-    engine::AutoreleasePool::shared().drain();
     engine::Log::shared().clear();
     engine::MessageBox::shared().reset();
     engine::MessageBox::shared().setPresenter(presenter_);

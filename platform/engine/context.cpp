@@ -119,14 +119,7 @@ Context::Context(ProcessDefault) : Context() {
 
 Context::~Context() {
     auto& s = *services_;
-    // Transfers in flight are aborted and the workers joined while the log and the main queue
-    // they write to still exist; the callbacks not yet run (which may own nodes) are dropped
-    // here, while everything their captures touch is alive.
-    s.http->shutdown();
-    // The scenes go while every service their nodes' destructors use (audio, events, the
-    // renderer's caches, the store, the log, the parts) still exists.
-    s.director->reset();
-    settle();
+    endScenes();
     destroyParts();
     settle();
     s.http.reset();
@@ -173,6 +166,18 @@ Context& Context::processDefault() {
     // after it): it gets one of its own that stays to the end of the process.
     static Context* late = new Context;
     return *late;
+}
+
+void Context::endScenes() {
+    auto& s = *services_;
+    // Transfers in flight are aborted and the workers joined while the log and the main queue
+    // they write to still exist; the callbacks not yet run (which may own nodes) are dropped
+    // here, while everything their captures touch is alive.
+    s.http->shutdown();
+    // The scenes go while every service their nodes' destructors use (audio, events, the
+    // renderer's caches, the store, the log, the parts) still exists.
+    s.director->reset();
+    settle();
 }
 
 // Work queued for the main thread and objects waiting for the pool may own nodes whose

@@ -87,6 +87,12 @@ class Context {
     // The number of parts alive.
     size_t partCount() const;
 
+    // The first step of the context's end, for a run of the app that ends while its context
+    // stays (the end of a session, a relaunch): transfers in flight are stopped and their
+    // callbacks dropped, the scenes go, and the queued work and the autorelease pool are emptied
+    // until nothing is left. Every service stays and can be used again.
+    void endScenes();
+
   private:
     struct Services;
     struct Parts;

@@ -68,33 +68,6 @@ std::string withoutDetail(std::string refusal) {
     return refusal;
 }
 
-std::string remoteConfig() {
-    std::string body = "{";
-    for (const char* field : {"ad_onoff",
-                              "moreapps_onoff",
-                              "review_onoff",
-                              "rare_ratio",
-                              "talk_interval_time",
-                              "point_add_talk_01",
-                              "point_add_talk_02",
-                              "point_add_talk_03",
-                              "point_add_talk_04",
-                              "point_add_talk_05",
-                              "point_range_twitter_01",
-                              "point_range_twitter_02",
-                              "point_range_twitter_03",
-                              "point_add_clockout_01",
-                              "point_add_clockout_02",
-                              "point_add_clockout_03",
-                              "point_add_clockout_04",
-                              "wanko_status",
-                              "wanko_talk_file_max",
-                              "wanko_talk_ratio"})
-        body += std::string("\"") + field + "\": 1, ";
-    return body +
-           R"("talk_link_max": 1, "talk_link_url": [["https://i.example", "https://a.example"]]})";
-}
-
 const char* kSkeleton =
     R"({"skeleton": {"width": 100, "height": 80}, "animations": {"walk": {"frames": ["w0"]}}})";
 const char* kAtlas = R"({"page": "dog.png", "regions": {"w0": [0, 0, 50, 40]}})";
@@ -112,7 +85,9 @@ class JsonNesting : public ::testing::Test {
             return Outcome{read, error};
         };
         return {
-            {"configuration reply", remoteConfig(),
+            // The configuration document the content server serves.
+            {"configuration reply",
+             engine::Files::shared().readText("server/config.json").value_or(""),
              [](const std::string& text) {
                  const auto reply = mypage::parseRemoteConfig(text);
                  return Outcome{reply.ok, reply.logLine};
