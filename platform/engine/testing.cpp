@@ -8,6 +8,7 @@
 
 #include "engine/clock.h"
 #include "engine/director.h"
+#include "engine/files.h"
 #include "engine/finders.h"
 #include "engine/label.h"
 #include "engine/log.h"
@@ -19,6 +20,7 @@ namespace engine::testing {
 
 FreshEngine::FreshEngine() {
     context_.log().setEcho(false);
+    context_.files().setWritablePath(dataDir_.path());
 }
 
 Harness::Harness(const std::string& localTime, const std::string& zone, Size framePixels) {

@@ -16,8 +16,27 @@ class Sprite;
 
 namespace engine::testing {
 
+// A new, empty directory of its own under the system's temporary folder, named from `prefix`;
+// empty when none could be made.
+std::string makeTempDirectory(const std::string& prefix);
+
+// A temporary directory that is removed, with everything in it, when this goes away.
+class TempDirectory {
+  public:
+    explicit TempDirectory(const std::string& prefix) : path_(makeTempDirectory(prefix)) {}
+    ~TempDirectory();
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
 // A fresh engine of its own for as long as this lives: a new context (current until it goes,
-// then the previous one is back), with a quiet log. For a test that needs no view.
+// then the previous one is back), with a quiet log and a writable folder of its own, so that
+// nothing a test writes without choosing a folder lands in the user's real data folder. For a
+// test that needs no view.
 class FreshEngine {
   public:
     FreshEngine();
@@ -26,6 +45,8 @@ class FreshEngine {
     Context& context() { return context_; }
 
   private:
+    // Outlives the context, whose end may still flush into it.
+    TempDirectory dataDir_{"pomuta-engine"};
     Context context_;
 };
 
@@ -70,23 +91,6 @@ class Harness {
 
   private:
     FreshEngine engine_;
-};
-
-// A new, empty directory of its own under the system's temporary folder, named from `prefix`;
-// empty when none could be made.
-std::string makeTempDirectory(const std::string& prefix);
-
-// A temporary directory that is removed, with everything in it, when this goes away.
-class TempDirectory {
-  public:
-    explicit TempDirectory(const std::string& prefix) : path_(makeTempDirectory(prefix)) {}
-    ~TempDirectory();
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
 };
 
 // The finders live in the engine now; tests keep calling them from here.

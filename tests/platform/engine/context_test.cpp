@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -253,3 +254,19 @@ TEST(EngineContext, WithoutAContextOfItsOwnAProgramGetsTheProcessDefault) {
 }
 
 }  // namespace
+
+// What a test writes without choosing a folder (an analytics line, a cookie, an outbox entry)
+// goes into a folder of its engine's own, gone with it, never into the user's data folder.
+TEST(EngineTesting, AFreshEngineWritesIntoAFolderOfItsOwnThatGoesWithIt) {
+    namespace fs = std::filesystem;
+    std::string first;
+    {
+        engine::testing::FreshEngine engine;
+        first = engine::Files::shared().writablePath();
+        EXPECT_EQ(first.rfind(fs::temp_directory_path().string(), 0), 0u) << first;
+        EXPECT_TRUE(fs::is_directory(first));
+        engine::testing::FreshEngine next;
+        EXPECT_NE(engine::Files::shared().writablePath(), first);
+    }
+    EXPECT_FALSE(fs::exists(first));
+}
