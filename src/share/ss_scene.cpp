@@ -20,11 +20,17 @@ namespace share {
 namespace {
 constexpr const char* kDatePicture = "graph/graph_bg_date.png";
 constexpr float kCaptureDelay = 0.7f;
+constexpr int kColumns = 4;
 
-engine::Sprite* columnPicture(engine::Node* cell, const char* picture, float x) {
+// One of the four columns of a row, stretched to the column's box. The pictures are the records
+// table's, sized for its columns on the board (four of them fill 90 % of it); drawn at their own
+// size here they would leave a band of the captured screen uncovered and overlap the next row.
+engine::Sprite* columnPicture(engine::Node* cell, const char* picture, int column,
+                              engine::Size box) {
     auto* sprite = engine::Sprite::create(picture);
     sprite->setAnchorPoint({0, 0});
-    sprite->setPosition(x, 0);
+    sprite->setContentSize(box);
+    sprite->setPosition(box.width * static_cast<float>(column), 0);
     cell->addChild(sprite, 9999);
     return sprite;
 }
@@ -33,7 +39,13 @@ void columnText(engine::Sprite* on, const std::string& text, const char* font,
                 engine::Color3B colour, float y = 0.55f) {
     auto* label = engine::Label::createWithSystemFont(text, font, 30);
     label->setColor(colour);
-    label->setPosition(on->contentSize().width * 0.5f, on->contentSize().height * y);
+    // Rows share the screen's height, so a long month on a short screen has rows lower than a
+    // line of text: the text shrinks to its row rather than run into the rows beside it.
+    const float row = on->contentSize().height;
+    const float line = label->contentSize().height;
+    if (line > row)
+        label->setScale(row / line);
+    label->setPosition(on->contentSize().width * 0.5f, row * y);
     on->addChild(label);
 }
 }  // namespace
@@ -102,7 +114,8 @@ engine::Size SSScene::cellSizeForIndex(engine::TableView*, int) {
 
 engine::TableViewCell* SSScene::cellAtIndex(engine::TableView*, int index) {
     auto* cell = engine::TableViewCell::create();
-    const float step = engine::Sprite::create(kDatePicture)->contentSize().width;
+    // The sheet is the whole captured screen: its four columns share the row's width.
+    const engine::Size box{cellSize_.width / static_cast<float>(kColumns), cellSize_.height};
     const char* rowPicture =
         index % 2 == 1 ? "graph/graph_bg2_data.png" : "graph/graph_bg1_data.png";
     constexpr engine::Color3B kBlack{0, 0, 0};
@@ -110,14 +123,14 @@ engine::TableViewCell* SSScene::cellAtIndex(engine::TableView*, int index) {
     if (index == 0) {
         const char* headings[] = {kDatePicture, "graph/graph_ordinary.png",
                                   "graph/graph_clockout.png", "graph/graph_overtime.png"};
-        for (int c = 0; c < 4; ++c) columnPicture(cell, headings[c], step * c);
+        for (int c = 0; c < kColumns; ++c) columnPicture(cell, headings[c], c, box);
         return cell;
     }
     if (index == month_day + 1) {
-        columnPicture(cell, kDatePicture, 0);
-        columnPicture(cell, rowPicture, step);
-        columnPicture(cell, "graph/graph_overtime_total.png", step * 2);
-        columnText(columnPicture(cell, rowPicture, step * 3),
+        columnPicture(cell, kDatePicture, 0, box);
+        columnPicture(cell, rowPicture, 1, box);
+        columnPicture(cell, "graph/graph_overtime_total.png", 2, box);
+        columnText(columnPicture(cell, rowPicture, 3, box),
                    records::durationText(month_.overtimeSum), "arial", kBlack, 0.5f);
         return cell;
     }
@@ -128,11 +141,11 @@ engine::TableViewCell* SSScene::cellAtIndex(engine::TableView*, int index) {
     const SheetDayTexts texts =
         sheetDayTexts(app::keys::recordStateFromNumber(month_.recordFlag[day]), month_.endTime[day],
                       month_.clockout[day], month_.overTime[day]);
-    columnText(columnPicture(cell, kDatePicture, 0),
+    columnText(columnPicture(cell, kDatePicture, 0, box),
                engine::stringFormat("%d月%d日", this_month + 1, index), "Arial", {255, 255, 255});
-    columnText(columnPicture(cell, rowPicture, step), texts.end, "arial", kBlack);
-    columnText(columnPicture(cell, rowPicture, step * 2), texts.clockout, "arial", kBlack);
-    columnText(columnPicture(cell, rowPicture, step * 3), texts.overtime, "arial", kBlack, 0.5f);
+    columnText(columnPicture(cell, rowPicture, 1, box), texts.end, "arial", kBlack);
+    columnText(columnPicture(cell, rowPicture, 2, box), texts.clockout, "arial", kBlack);
+    columnText(columnPicture(cell, rowPicture, 3, box), texts.overtime, "arial", kBlack, 0.5f);
     return cell;
 }
 
