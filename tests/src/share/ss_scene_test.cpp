@@ -1,5 +1,6 @@
 #include "share/ss_scene.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -12,6 +13,7 @@
 #include "app/store_keys.h"
 #include "engine/director.h"
 #include "engine/files.h"
+#include "engine/label.h"
 #include "engine/random.h"
 #include "engine/sprite.h"
 #include "engine/testing.h"
@@ -44,6 +46,15 @@ class ShareSSScene : public RecordsFixture {
         engine::Files::shared().setWritablePath(dataDir_);
         return h();
     }
+    // The same at a frame size of the runner's, as RecordsFixture::at does it at the default.
+    engine::testing::Harness& startFramed(const std::string& localTime, engine::Size frame) {
+        harness_.reset();
+        harness_ = std::make_unique<engine::testing::Harness>(localTime, "Asia/Tokyo", frame);
+        app::Settings::shared().set("contentServer", server_.baseUrl());
+        store().setInt(keys::kRosterAlart, 1);
+        engine::Files::shared().setWritablePath(dataDir_);
+        return h();
+    }
     SSScene* open(int page, const std::string& text = "今月の残業") {
         return run<SSScene>(SSScene::sceneWithParam(page, text));
     }
@@ -66,6 +77,32 @@ class ShareSSScene : public RecordsFixture {
         for (engine::Node* n : cell->children())
             if (auto* s = dynamic_cast<engine::Sprite*>(n))
                 out.push_back(s->textureFile());
+        return out;
+    }
+    // The seeded month: a 31-day March with a clock-out, a clock-in and a day off.
+    void seedMarch() {
+        store().setInt(app::keys::kRosterEndHour, 18);
+        seed(2026, 2, 2, {.state = 2, .end = 1080, .clockout = 1145, .overtime = 65});
+        seed(2026, 2, 30, {.state = 1, .end = 1080});
+        seed(2026, 2, 31, {.state = 3, .end = 1080});
+    }
+    // World boxes of a row's pictures, left to right.
+    std::vector<engine::Rect> rowBoxes(SSScene* scene, int index) {
+        std::vector<engine::Rect> out;
+        engine::TableViewCell* cell = scene->tableView()->cellAtIndex(index);
+        if (!cell)
+            return out;
+        for (engine::Node* n : cell->children())
+            if (dynamic_cast<engine::Sprite*>(n))
+                out.push_back(n->worldBoundingBox());
+        return out;
+    }
+    // The sheet's labels that show a text.
+    std::vector<engine::Label*> sheetLabels(SSScene* scene) {
+        std::vector<engine::Label*> out;
+        for (engine::Node* n : engine::testing::nodesInDrawOrder(scene->tableView()))
+            if (auto* l = dynamic_cast<engine::Label*>(n); l && !l->string().empty())
+                out.push_back(l);
         return out;
     }
     records::RosterScene* backOnRecords() {
@@ -288,4 +325,120 @@ TEST_F(ShareSSScene, AFailedCaptureTweetsNothingAndTheSheetStays) {
     EXPECT_EQ(hostActivity().callCount("tweet"), 0u);
     h().advance(5);
     EXPECT_EQ(dynamic_cast<SSScene*>(h().mainLayer()), scene);
+}
+
+namespace {
+// Frame sizes the runner takes: the default, the same shape larger, shorter and taller screens,
+// and a width that puts the column edges between pixels.
+const engine::Size kFrames[] = {{720, 1280}, {1080, 1920}, {640, 960}, {1440, 3200}, {1001, 1600}};
+
+std::string frameName(engine::Size f) {
+    return std::to_string(static_cast<int>(f.width)) + "x" +
+           std::to_string(static_cast<int>(f.height));
+}
+
+}  // namespace
+
+TEST_F(ShareSSScene, EveryRowsFourColumnsShareTheVisibleWidthAndTheRowsHeight) {
+    for (const engine::Size frame : kFrames) {
+        SCOPED_TRACE(frameName(frame));
+        startFramed("2026-03-31 21:00", frame);
+        seedMarch();
+        SSScene* scene = open(0);
+        ASSERT_NE(scene, nullptr);
+        const engine::Size visible = engine::Director::shared().visibleSize();
+        const engine::Vec2 origin = engine::Director::shared().visibleOrigin();
+        const float rowHeight = visible.height / 33;
+        const float column = visible.width / 4;
+        // The header, a day with a clock-out, a day without a record, the last day, the total.
+        for (int index : {0, 2, 4, 31, 32}) {
+            SCOPED_TRACE(index);
+            const std::vector<engine::Rect> boxes = rowBoxes(scene, index);
+            ASSERT_EQ(boxes.size(), 4u);
+            float widths = 0;
+            for (size_t c = 0; c < boxes.size(); ++c) {
+                EXPECT_NEAR(boxes[c].minX(), origin.x + column * static_cast<float>(c), 0.01f);
+                EXPECT_NEAR(boxes[c].size.width, column, 0.01f);
+                EXPECT_NEAR(boxes[c].size.height, rowHeight, 0.01f);
+                EXPECT_LE(boxes[c].maxX(), origin.x + visible.width + 0.01f)
+                    << "no column beyond the visible width";
+                widths += boxes[c].size.width;
+            }
+            EXPECT_NEAR(widths, visible.width, 0.01f);
+            EXPECT_NEAR(boxes.back().maxX(), origin.x + visible.width, 0.01f);
+        }
+        // Rows, texts and their order are those of the month.
+        EXPECT_EQ(rowTexts(scene, 2),
+                  (std::vector<std::string>{"3月2日", "18:00", "19:05", "1:05"}));
+        EXPECT_EQ(rowTexts(scene, 30), (std::vector<std::string>{"3月30日", "18:00", "", ""}));
+        EXPECT_EQ(rowTexts(scene, 31), (std::vector<std::string>{"3月31日", "18:00", "", ""}));
+        EXPECT_EQ(rowTexts(scene, 32), (std::vector<std::string>{"1:05"}));
+    }
+}
+
+TEST_F(ShareSSScene, TheCapturedSheetHasNoBlackBandAtAnyFrameSize) {
+    for (const engine::Size frame : kFrames) {
+        SCOPED_TRACE(frameName(frame));
+        startFramed("2026-03-31 21:00", frame);
+        seedMarch();
+        open(0);
+        captured();
+        const std::string path = engine::Files::shared().writablePath() + SSScene::kScreenshotFile;
+        cairo_surface_t* shot = cairo_image_surface_create_from_png(path.c_str());
+        ASSERT_EQ(cairo_surface_status(shot), CAIRO_STATUS_SUCCESS) << path;
+        const int w = cairo_image_surface_get_width(shot);
+        const int h = cairo_image_surface_get_height(shot);
+        EXPECT_EQ(w, static_cast<int>(frame.width));
+        EXPECT_EQ(h, static_cast<int>(frame.height));
+        const unsigned char* data = cairo_image_surface_get_data(shot);
+        const int stride = cairo_image_surface_get_stride(shot);
+        const auto black = [&](int x, int y) {
+            const uint32_t p = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
+            return ((p >> 16) & 0xff) < 24 && ((p >> 8) & 0xff) < 24 && (p & 0xff) < 24;
+        };
+        // Down the right edge and along the bottom, where the uncovered screen would show.
+        int blackRight = 0, blackBottom = 0;
+        for (int y = 0; y < h; ++y) blackRight += black(w - 1, y);
+        for (int x = 0; x < w; ++x) blackBottom += black(x, h - 1);
+        EXPECT_EQ(blackRight, 0) << "of " << h << " pixels down the right edge";
+        EXPECT_EQ(blackBottom, 0) << "of " << w << " pixels along the bottom";
+        cairo_surface_destroy(shot);
+    }
+}
+
+TEST_F(ShareSSScene, TextsStayInsideTheirRowsWhenTheRowsAreLowerThanALine) {
+    struct Case {
+        const char* now;
+        engine::Size frame;
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {"2026-02-10 21:00", {720, 1280}, false},  // 30 rows, each higher than a line
+        {"2026-03-31 21:00", {720, 1280}, true},   // 33 rows, each a little lower
+        {"2026-03-31 21:00", {640, 960}, true},    // a short screen
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.now) + " " + frameName(c.frame));
+        startFramed(c.now, c.frame);
+        seedMarch();
+        seed(2026, 1, 2, {.state = 2, .end = 1080, .clockout = 1145, .overtime = 65});
+        SSScene* scene = open(0);
+        const float rowHeight = scene->cellSize().height;
+        const std::vector<engine::Label*> labels = sheetLabels(scene);
+        ASSERT_GT(labels.size(), 30u);
+        for (engine::Label* l : labels) {
+            EXPECT_LE(l->worldBoundingBox().size.height, rowHeight + 0.01f) << l->string();
+            EXPECT_EQ(l->scale() < 1, c.shrinks) << l->string();
+        }
+        // What the layout check of the scripts calls an overlap: more than half a unit each way.
+        for (size_t a = 0; a < labels.size(); ++a)
+            for (size_t b = a + 1; b < labels.size(); ++b) {
+                const engine::Rect p = labels[a]->worldBoundingBox();
+                const engine::Rect q = labels[b]->worldBoundingBox();
+                const float across = std::min(p.maxX(), q.maxX()) - std::max(p.minX(), q.minX());
+                const float down = std::min(p.maxY(), q.maxY()) - std::max(p.minY(), q.minY());
+                EXPECT_FALSE(across > 0.5f && down > 0.5f)
+                    << labels[a]->string() << " overlaps " << labels[b]->string();
+            }
+    }
 }
