@@ -22,9 +22,10 @@ constexpr const char* kDatePicture = "graph/graph_bg_date.png";
 constexpr float kCaptureDelay = 0.7f;
 constexpr int kColumns = 4;
 
-// One of the four columns of a row, stretched to the column's box. The pictures are the records
-// table's, sized for its columns on the board (four of them fill 90 % of it); drawn at their own
-// size here they would leave a band of the captured screen uncovered and overlap the next row.
+// One of the four columns of a row, its picture stretched to a quarter of the screen's width and
+// the row's height. The pictures are the records table's, sized for its columns on the board
+// (four of them fill 90 % of it), but the sheet's rows must fill the captured screen: at their
+// own size they leave a band down its right and run into the next row.
 engine::Sprite* columnPicture(engine::Node* cell, const char* picture, int column,
                               engine::Size box) {
     auto* sprite = engine::Sprite::create(picture);
