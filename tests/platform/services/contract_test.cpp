@@ -555,8 +555,9 @@ TEST(ContentServerContractTest, MissingContentAnswers404AndNothingOutsideTheFold
     runTable(sparse.content(), rows);
 }
 
-// A path that climbs above the root is refused by both, below the contract: nginx's own URI
-// parser answers 400 before any handler runs, pomuta-services finds no such page (404).
+// A path that climbs above the root is refused by both: nginx's own URI parser answers 400 before
+// any handler runs, and pomuta-services resolves a path the same way (the exact replies are rows
+// of RepeatedSlashesAndDotSegmentsAreResolvedAlike).
 TEST(ContentServerContractTest, PathsAboveTheRootAreRefusedByBoth) {
     const SparseContent sparse;
     services::Server::Options options;
@@ -675,6 +676,14 @@ TEST(ContentServerContractTest, RepeatedSlashesAndDotSegmentsAreResolvedAlike) {
         {get("//../pomuta/date.php"), text(400, kBadRequest)},
     };
     runTable(content, rows);
+
+    const SparseContent sparse;
+    std::vector<Row> aboveTheRoot;
+    for (const std::string target :
+         {"/../secret.json", "/../1.json", "/pomuta/../../secret.json",
+          "/pomuta/talk/..%2F..%2F..%2Fsecret.json", "/%2E%2E/talk/1/0/1.json"})
+        aboveTheRoot.push_back({get(target), text(400, kBadRequest)});
+    runTable(sparse.content(), aboveTheRoot);
 }
 
 // One compression policy: JSON of kCompressedFrom bytes or more, with status 200 or 404, to an
