@@ -1,7 +1,10 @@
 #include "services/http_connection.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
+
+#include "services/reply_compression.h"
 
 namespace services {
 namespace {
@@ -335,6 +338,8 @@ HttpConnection::Step HttpConnection::parseHead(size_t headEnd) {
     std::string_view encoding;
     bool closeAsked = false;
     bool keepAliveAsked = false;
+    // nginx reads the first Accept-Encoding line and ignores any further one.
+    std::optional<std::string_view> acceptEncoding;
     expectContinue_ = false;
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
@@ -367,6 +372,8 @@ HttpConnection::Step HttpConnection::parseHead(size_t headEnd) {
             keepAliveAsked = keepAliveAsked || hasToken(value, "keep-alive");
         } else if (equalsIgnoringCase(name, "expect")) {
             expectContinue_ = equalsIgnoringCase(value, "100-continue");
+        } else if (equalsIgnoringCase(name, "accept-encoding") && !acceptEncoding) {
+            acceptEncoding = value;
         }
     }
 
@@ -390,6 +397,7 @@ HttpConnection::Step HttpConnection::parseHead(size_t headEnd) {
         return refuse(413, "request body too large");
 
     current_.keepAlive = http11 ? !closeAsked : keepAliveAsked && !closeAsked;
+    current_.acceptsGzip = http11 && acceptEncoding && acceptsGzip(*acceptEncoding);
     expectContinue_ = expectContinue_ && http11;
     continueSent_ = false;
     headDone_ = true;
@@ -497,9 +505,19 @@ HttpConnection::Step HttpConnection::readBody() {
 void HttpConnection::reply(const HttpRequest& request, const Reply& reply) {
     if (!request.keepAlive)
         closing_ = true;
+    const bool varies =
+        compressible(request.method, reply.status, reply.contentType, reply.body.size());
+    std::optional<std::string> compressed;
+    if (varies && request.acceptsGzip)
+        compressed = gzipped(reply.body);
+    const std::string& body = compressed ? *compressed : reply.body;
     out_ += "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) + "\r\n";
     out_ += "Content-Type: " + reply.contentType + "\r\n";
-    out_ += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    out_ += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    if (compressed)
+        out_ += "Content-Encoding: gzip\r\n";
+    if (varies)
+        out_ += "Vary: Accept-Encoding\r\n";
     if (!reply.allow.empty())
         out_ += "Allow: " + reply.allow + "\r\n";
     if (!reply.cacheControl.empty())
@@ -508,7 +526,7 @@ void HttpConnection::reply(const HttpRequest& request, const Reply& reply) {
         out_ += "Connection: close\r\n";
     out_ += "\r\n";
     if (request.method != "HEAD")
-        out_ += reply.body;
+        out_ += body;
 }
 
 std::string answerConnection(std::string_view bytes,

@@ -27,6 +27,7 @@ struct HttpRequest {
     std::string query;   // as sent, after the first '?'
     std::string body;    // without the chunked framing
     bool keepAlive = true;
+    bool acceptsGzip = false;  // HTTP/1.1 or later, and the first Accept-Encoding names gzip
 };
 
 // HTTP/1.1 on one connection, without the socket: bytes go in as they arrive, requests come out
@@ -49,7 +50,8 @@ class HttpConnection {
     // nothing more is read. Asking for the body ("Expect: 100-continue") queues the interim reply.
     Step next();
     // Queues the reply to `request`: the headers only for a HEAD; with "Connection: close" when
-    // it is the last one (the client asked for that, or the request was refused).
+    // it is the last one (the client asked for that, or the request was refused); gzip-compressed
+    // as reply_compression.h decides.
     void reply(const HttpRequest& request, const Reply& reply);
 
     // What is to be sent, in order; the caller erases what it has sent.

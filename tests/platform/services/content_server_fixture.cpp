@@ -49,6 +49,8 @@ size_t readHeader(char* data, size_t size, size_t count, void* target) {
         answer.contentType = value;
     else if (name == "content-encoding")
         answer.contentEncoding = value;
+    else if (name == "vary")
+        answer.vary = value;
     else if (name == "allow")
         answer.allow = value;
     else if (name == "cache-control")
@@ -121,6 +123,8 @@ Answer parseReply(const std::string& bytes, bool head, size_t* used) {
         }
         answer.status = std::atol(bytes.substr(at + 9, 3).c_str());
         answer.contentType.clear();
+        answer.contentEncoding.clear();
+        answer.vary.clear();
         answer.allow.clear();
         answer.cacheControl.clear();
         length = 0;
@@ -144,6 +148,8 @@ Answer parseReply(const std::string& bytes, bool head, size_t* used) {
                 answer.cacheControl = value;
             else if (name == "content-encoding")
                 answer.contentEncoding = value;
+            else if (name == "vary")
+                answer.vary = value;
             else if (name == "content-length")
                 length = std::strtoul(value.c_str(), nullptr, 10);
         }

@@ -43,6 +43,7 @@ struct Answer {
     long status = 0;
     std::string contentType;
     std::string contentEncoding;
+    std::string vary;
     std::string allow;
     std::string cacheControl;
     std::string body;  // decoded when `decode` was asked for

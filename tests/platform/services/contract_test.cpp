@@ -1,18 +1,21 @@
 // The content server's contract as one table of requests, each sent to both servers that serve
 // it: pomuta-services (the stand-in the tests and the embedded default use) and nginx
 // (deploy/nginx, what a maker runs in production). Every row states the reply it must get, and
-// the two replies must be the same (status, type, body, the methods a 405 names and what a cache
-// may keep), so neither server can drift from the other.
+// the two replies must be the same (status, type, body, the methods a 405 names, what a cache
+// may keep, and whether it came compressed), so neither server can drift from the other.
 //
 // The switches only a test server has (fail, raw, delay, talk count...) are tested in
 // services_test.cpp.
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -53,6 +56,11 @@ const std::string kNoSuchEncoding = "unsupported transfer encoding";
 const std::string kNoSuchVersion = "HTTP version not supported";
 const std::string kNoStore = "no-store";
 
+// JSON of this many bytes or more is gzip-compressed for a client that asks; shorter JSON and
+// every text reply go as they are.
+constexpr size_t kCompressedFrom = 128;
+constexpr const char* kVaries = "Accept-Encoding";
+
 struct Outcome {
     enum class Body { Text, File, Date };
     int status;
@@ -61,6 +69,12 @@ struct Outcome {
     std::string contentType;
     std::string allow;
     std::string cacheControl;
+    // Content-Encoding and Vary. Unset: a file of kCompressedFrom bytes or more names
+    // Accept-Encoding in Vary and comes gzip-compressed when the exchange offers gzip (every
+    // exchange through libcurl does, unless it names its own Accept-Encoding); nothing else is
+    // compressed.
+    std::optional<std::string> encoding;
+    std::optional<std::string> vary;
 };
 
 struct Row {
@@ -90,7 +104,9 @@ Exchange raw(std::string method, std::string bytes) {
 
 // Errors are never kept by a cache.
 Outcome text(int status, std::string body) {
-    return {status, Outcome::Body::Text, std::move(body), kText, {}, status >= 400 ? kNoStore : ""};
+    return {
+        status, Outcome::Body::Text, std::move(body), kText, {}, status >= 400 ? kNoStore : "", {},
+        {}};
 }
 // A talk count may be kept by a shared cache for a while.
 Outcome counted(std::string count) {
@@ -99,13 +115,14 @@ Outcome counted(std::string count) {
     return outcome;
 }
 Outcome file(std::string path) {
-    return {200, Outcome::Body::File, std::move(path), kJson, {}, {}};
+    return {200, Outcome::Body::File, std::move(path), kJson, {}, {}, {}, {}};
 }
 Outcome date() {
-    return {200, Outcome::Body::Date, {}, kText, {}, kNoStore};
+    return {200, Outcome::Body::Date, {}, kText, {}, kNoStore, {}, {}};
 }
 Outcome notAllowed(std::string allow) {
-    return {405, Outcome::Body::Text, "method not allowed", kText, std::move(allow), kNoStore};
+    return {405, Outcome::Body::Text, "method not allowed", kText, std::move(allow), kNoStore, {},
+            {}};
 }
 // A HEAD reply: the headers of the GET, no body.
 Outcome headersOnly(Outcome outcome) {
@@ -162,12 +179,26 @@ bool isServerDateNow(const std::string& body) {
     return std::abs(std::difftime(std::time(nullptr), served)) <= 5;
 }
 
-void expectOutcome(const Answer& answer, const Outcome& outcome, const fs::path& content) {
+bool offersGzip(const Exchange& e) {
+    if (e.raw)
+        return false;
+    return std::none_of(e.headers.begin(), e.headers.end(), [](const std::string& header) {
+        return header.size() >= 16 && strncasecmp(header.c_str(), "Accept-Encoding:", 16) == 0;
+    });
+}
+
+void expectOutcome(const Answer& answer, const Outcome& outcome, const fs::path& content,
+                   const Exchange& exchange) {
     ASSERT_TRUE(answer.ok) << answer.error;
     EXPECT_EQ(answer.status, outcome.status);
     EXPECT_EQ(answer.contentType, outcome.contentType);
     EXPECT_EQ(answer.allow, outcome.allow);
     EXPECT_EQ(answer.cacheControl, outcome.cacheControl);
+    const bool compressible = outcome.kind == Outcome::Body::File &&
+                              readWholeFile(content / outcome.expected).size() >= kCompressedFrom;
+    EXPECT_EQ(answer.vary, outcome.vary.value_or(compressible ? kVaries : ""));
+    EXPECT_EQ(answer.contentEncoding,
+              outcome.encoding.value_or(compressible && offersGzip(exchange) ? "gzip" : ""));
     switch (outcome.kind) {
         case Outcome::Body::Text:
             EXPECT_EQ(answer.body, outcome.expected);
@@ -200,14 +231,16 @@ void runTable(const fs::path& content, const std::vector<Row>& rows) {
         const Answer production = fetch(nginx.baseUrl(), row.exchange);
         {
             SCOPED_TRACE("pomuta-services");
-            expectOutcome(ours, row.outcome, content);
+            expectOutcome(ours, row.outcome, content, row.exchange);
         }
         {
             SCOPED_TRACE("nginx");
-            expectOutcome(production, row.outcome, content);
+            expectOutcome(production, row.outcome, content, row.exchange);
         }
         EXPECT_EQ(ours.status, production.status);
         EXPECT_EQ(ours.contentType, production.contentType);
+        EXPECT_EQ(ours.contentEncoding, production.contentEncoding);
+        EXPECT_EQ(ours.vary, production.vary);
         EXPECT_EQ(ours.allow, production.allow);
         EXPECT_EQ(ours.cacheControl, production.cacheControl);
         // The date is each server's own clock; both were checked against this one above.
@@ -522,8 +555,9 @@ TEST(ContentServerContractTest, MissingContentAnswers404AndNothingOutsideTheFold
     runTable(sparse.content(), rows);
 }
 
-// A path that climbs above the root is refused by both, below the contract: nginx's own URI
-// parser answers 400 before any handler runs, pomuta-services finds no such page (404).
+// A path that climbs above the root is refused by both: nginx's own URI parser answers 400 before
+// any handler runs, and pomuta-services resolves a path the same way (the exact replies are rows
+// of RepeatedSlashesAndDotSegmentsAreResolvedAlike).
 TEST(ContentServerContractTest, PathsAboveTheRootAreRefusedByBoth) {
     const SparseContent sparse;
     services::Server::Options options;
@@ -545,6 +579,184 @@ TEST(ContentServerContractTest, PathsAboveTheRootAreRefusedByBoth) {
             EXPECT_EQ(answer.body.find("SECRET"), std::string::npos);
         }
     }
+}
+
+// A form body is read up to 16 KiB on both, and one byte more is refused with the same plain text
+// whether its length comes first or it turns out longer as it arrives.
+TEST(ContentServerContractTest, FormBodiesUpTo16KiBAreReadAndLongerOnesRefusedAlike) {
+    const std::string second = paths::kTalkSelectSecond;
+    const auto padded = [](size_t size) {
+        const std::string start = "number=1&pad=";
+        return start + std::string(size - start.size(), 'a');
+    };
+    const std::vector<Row> rows = {
+        {post(second, padded(8 * 1024)), file(secondFile(1))},
+        {post(second, padded(8 * 1024 + 1)), file(secondFile(1))},
+        {post(second, padded(12 * 1024)), file(secondFile(1))},
+        {post(second, padded(16 * 1024)), file(secondFile(1))},
+        {post(second, padded(16 * 1024 + 1)), text(413, kBodyTooLarge)},
+        {post(paths::kConfig, padded(16 * 1024 + 1)), text(413, kBodyTooLarge)},
+        {post(paths::kTalkSelect, "chara_type=1&weather_type=0&" + padded(15 * 1024)),
+         file(talkFile(1, 0, 1))},
+    };
+    runTable(services::Server::defaultContentFolder(), rows);
+}
+
+// Every reply is whole: a Range, on any path, changes nothing.
+TEST(ContentServerContractTest, RangeHeadersAreIgnoredAndTheWholeReplySent) {
+    const fs::path content = services::Server::defaultContentFolder();
+    const std::string count =
+        std::to_string(documentsIn(content, [](int n) { return talkFile(1, 0, n); }));
+    const auto ranged = [](Exchange e, std::vector<std::string> headers) {
+        e.headers = std::move(headers);
+        return e;
+    };
+    const std::vector<std::string> firstBytes = {"Range: bytes=0-5"};
+    const std::vector<Row> rows = {
+        {ranged(post(paths::kConfig, ""), firstBytes), file("config.json")},
+        {ranged(postWithoutBody(paths::kConfig), {"Range: bytes=-3"}), file("config.json")},
+        {ranged(post(paths::kConfig, ""), {"Range: bytes=0-5", "If-Range: \"x\""}),
+         file("config.json")},
+        {ranged(post(paths::kConfig, ""), {"Range: bytes=0-1,4-5"}), file("config.json")},
+        {ranged(post(paths::kConfig, ""), {"Range: bytes=999999-"}), file("config.json")},
+        {ranged(post(paths::kTalkSelect, talkBody(1, 0, 1)), firstBytes), file(talkFile(1, 0, 1))},
+        {ranged(post(paths::kTalkSelectSecond, "number=1"), firstBytes), file(secondFile(1))},
+        {ranged(get(countTarget(1, 0)), {"Range: bytes=0-0"}), counted(count)},
+        {ranged(get(paths::kDate), firstBytes), date()},
+        {ranged(post(paths::kTalkSelectSecond, "number=0"), firstBytes), text(400, kBadNumber)},
+    };
+    runTable(content, rows);
+}
+
+// A method a path does not take is 405 naming the ones it does, whatever the method: one nobody
+// defined, a known one, or one nginx turns away itself; off the paths it is 404.
+TEST(ContentServerContractTest, AnyMethodAPathDoesNotTakeIs405WithAllow) {
+    const std::string count = countTarget(1, 0);
+    const std::vector<Row> rows = {
+        {send("FOO", paths::kDate), notAllowed("GET, HEAD")},
+        {send("FOO", paths::kConfig), notAllowed("POST")},
+        {send("FOO", count), notAllowed("GET, HEAD")},
+        {send("FOO", paths::kTalkSelect), notAllowed("POST")},
+        {{"FOO", paths::kTalkSelectSecond, "number=1"}, notAllowed("POST")},
+        {send("FOO", "/nothing"), text(404, kNoSuchPath)},
+        {send("TRACE", paths::kDate), notAllowed("GET, HEAD")},
+        {send("TRACE", paths::kConfig), notAllowed("POST")},
+        {send("PATCH", paths::kConfig), notAllowed("POST")},
+        {send("PROPFIND", count), notAllowed("GET, HEAD")},
+        {send("M-SEARCH", paths::kDate), notAllowed("GET, HEAD")},
+        {send("X_Y", paths::kTalkSelectSecond), notAllowed("POST")},
+        {send("GETS", paths::kDate), notAllowed("GET, HEAD")},
+    };
+    runTable(services::Server::defaultContentFolder(), rows);
+}
+
+// Repeated slashes and "." and ".." segments, sent as they are or percent-encoded, are resolved
+// before the path is chosen, so such a path reaches the page it names; one that climbs above the
+// root is refused.
+TEST(ContentServerContractTest, RepeatedSlashesAndDotSegmentsAreResolvedAlike) {
+    const fs::path content = services::Server::defaultContentFolder();
+    const std::string count =
+        std::to_string(documentsIn(content, [](int n) { return talkFile(1, 0, n); }));
+    const std::string query = "?chara_type=1&weather_type=0";
+    const std::vector<Row> rows = {
+        {get("//pomuta/talk//talk_max.php" + query), counted(count)},
+        {get("/pomuta///talk/talk_max.php" + query), counted(count)},
+        {get("/pomuta/talk/../date.php"), date()},
+        {get("/pomuta/./date.php"), date()},
+        {get("/pomuta/talk/%2E%2E/date.php"), date()},
+        {get("/pomuta/talk/..%2Fdate.php"), date()},
+        {get("/pomuta/talk/x/y/../../talk_max.php" + query), counted(count)},
+        {post("/pomuta//talk/./talk_file_select2.php", "number=1"), file(secondFile(1))},
+        {post("/pomuta/x/../config_android_v106.php", ""), file("config.json")},
+        {get("/pomuta/date.php/"), text(404, kNoSuchPath)},
+        {get("/pomuta/date.php/."), text(404, kNoSuchPath)},
+        {get("/pomuta/date.php/x/.."), text(404, kNoSuchPath)},
+        {get("/pomuta/talk/.."), text(404, kNoSuchPath)},
+        {get("/pomuta/../../date.php"), text(400, kBadRequest)},
+        {get("//../pomuta/date.php"), text(400, kBadRequest)},
+    };
+    runTable(content, rows);
+
+    const SparseContent sparse;
+    std::vector<Row> aboveTheRoot;
+    for (const std::string target :
+         {"/../secret.json", "/../1.json", "/pomuta/../../secret.json",
+          "/pomuta/talk/..%2F..%2F..%2Fsecret.json", "/%2E%2E/talk/1/0/1.json"})
+        aboveTheRoot.push_back({get(target), text(400, kBadRequest)});
+    runTable(sparse.content(), aboveTheRoot);
+}
+
+// One compression policy: JSON of kCompressedFrom bytes or more, with status 200 or 404, to an
+// HTTP/1.1 client whose Accept-Encoding names gzip with a weight above zero; Vary on every reply
+// that could have been compressed, whoever asked. Text is never compressed.
+TEST(ContentServerContractTest, JsonFrom128BytesIsGzippedForClientsThatAskAndNothingElse) {
+    const fs::path packaged = services::Server::defaultContentFolder();
+    ASSERT_GE(readWholeFile(packaged / "config.json").size(), kCompressedFrom);
+    const auto asking = [](Exchange e, std::vector<std::string> headers) {
+        e.headers = std::move(headers);
+        return e;
+    };
+    const auto compressed = [](Outcome o, bool gzip) {
+        o.encoding = gzip ? "gzip" : "";
+        o.vary = kVaries;
+        return o;
+    };
+    const Exchange config = post(paths::kConfig, "");
+    const Outcome whole = file("config.json");
+    const std::string datePath = paths::kDate;
+    const std::vector<Row> packagedRows = {
+        {config, compressed(whole, true)},
+        {asking(config, {"Accept-Encoding: gzip"}), compressed(whole, true)},
+        {asking(config, {"Accept-Encoding: GZip"}), compressed(whole, true)},
+        {asking(config, {"Accept-Encoding: deflate, gzip;q=0.5"}), compressed(whole, true)},
+        {asking(config, {"Accept-Encoding: br,gzip"}), compressed(whole, true)},
+        {asking(config, {"Accept-Encoding: gzip ; q=1"}), compressed(whole, true)},
+        {asking(config, {"Accept-Encoding: identity"}), compressed(whole, false)},
+        {asking(config, {"Accept-Encoding: gzip;q=0"}), compressed(whole, false)},
+        {asking(config, {"Accept-Encoding: gzip;q=0.000"}), compressed(whole, false)},
+        {asking(config, {"Accept-Encoding: x-gzip"}), compressed(whole, false)},
+        {asking(config, {"Accept-Encoding: x-gzip, gzip"}), compressed(whole, true)},
+        {asking(config, {"Accept-Encoding: gzip;"}), compressed(whole, true)},
+        {asking(config, {"Accept-Encoding: gzip;level=1"}), compressed(whole, false)},
+        {asking(config, {"Accept-Encoding: gzip;q=0.001"}), compressed(whole, true)},
+        {asking(config, {"Accept-Encoding: gzipper"}), compressed(whole, false)},
+        {asking(config, {"Accept-Encoding: *"}), compressed(whole, false)},
+        {asking(config, {"Accept-Encoding: identity", "Accept-Encoding: gzip"}),
+         compressed(whole, false)},
+        {raw("POST", "POST " + std::string(paths::kConfig) +
+                         " HTTP/1.0\r\nAccept-Encoding: gzip\r\nContent-Length: 0\r\n\r\n"),
+         compressed(whole, false)},
+        {get(datePath), date()},
+        {asking(get(countTarget(1, 0)), {"Accept-Encoding: gzip"}),
+         counted(std::to_string(documentsIn(packaged, [](int n) { return talkFile(1, 0, n); })))},
+        {post(paths::kTalkSelectSecond, "number=999"), text(404, kNoTalk)},
+        {get("/pomuta/" + std::string(200, 'x')), text(404, kNoSuchPath)},
+        {send("PUT", paths::kConfig), notAllowed("POST")},
+    };
+    runTable(packaged, packagedRows);
+
+    // Documents just below and at the threshold.
+    engine::testing::TempDirectory dir("pomuta-contract-gzip");
+    const fs::path content = fs::path(dir.path()) / "content";
+    const auto document = [&](int number, size_t size) {
+        const fs::path path = content / talkFile(1, 0, number);
+        fs::create_directories(path.parent_path());
+        const std::string start = "{\"talk\":[[1,\"";
+        const std::string end = "\",0]]}";
+        std::ofstream(path) << start << std::string(size - start.size() - end.size(), 'a') << end;
+    };
+    document(1, kCompressedFrom - 1);
+    document(2, kCompressedFrom);
+    document(3, 20);
+    document(4, 16 * 1024);
+    const std::vector<Row> sizedRows = {
+        {post(paths::kTalkSelect, talkBody(1, 0, 1)), file(talkFile(1, 0, 1))},
+        {post(paths::kTalkSelect, talkBody(1, 0, 2)), compressed(file(talkFile(1, 0, 2)), true)},
+        {post(paths::kTalkSelect, talkBody(1, 0, 3)), file(talkFile(1, 0, 3))},
+        {post(paths::kTalkSelect, talkBody(1, 0, 4)), compressed(file(talkFile(1, 0, 4)), true)},
+        {post(paths::kConfig, ""), text(404, kNoConfig)},
+    };
+    runTable(content, sizedRows);
 }
 
 }  // namespace

@@ -15,3 +15,6 @@ target_compile_definitions(pomuta_tests PRIVATE
 add_test(NAME ServicesProgram.HelpSaysItIsATestStandIn
   COMMAND sh -c "\"$0\" --help | grep -q 'A test stand-in, not a production server'"
           $<TARGET_FILE:pomuta-services>)
+# The compression tests decode what pomuta-services sends.
+find_package(ZLIB REQUIRED)
+target_link_libraries(pomuta_tests PRIVATE ZLIB::ZLIB)
