@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -78,7 +79,11 @@ void checkSubcommand(std::vector<std::string> args) {
     close(null);
     const std::string& command = args.front();
     const bool named = command == "export" || command == "backup" || command == "restore";
-    if (status.has_value() != named || (status && *status != 1 && *status != 2))
+    // 0 only for a subcommand's --help, which reaches no data directory either.
+    const bool help = std::find(args.begin(), args.end(), "--help") != args.end() ||
+                      std::find(args.begin(), args.end(), "-h") != args.end();
+    if (status.has_value() != named ||
+        (status && *status != 1 && *status != 2 && !(help && *status == 0)))
         __builtin_trap();
     if (fs::exists(missingDir()) || fs::exists(fs::path(missingDir()).parent_path()))
         __builtin_trap();
