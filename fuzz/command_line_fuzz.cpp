@@ -69,13 +69,20 @@ void checkSubcommand(std::vector<std::string> args) {
             return;
         arg = "--data-dir=" + missingDir();
     }
+    // A subcommand's --help goes to standard output, closed as well.
+    std::fflush(stdout);
     const int saved = dup(2);
+    const int savedOut = dup(1);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 2);
+    dup2(null, 1);
     const auto status = desktop::runSubcommand(args);
     std::fflush(stderr);
+    std::fflush(stdout);
     dup2(saved, 2);
+    dup2(savedOut, 1);
     close(saved);
+    close(savedOut);
     close(null);
     const std::string& command = args.front();
     const bool named = command == "export" || command == "backup" || command == "restore";
