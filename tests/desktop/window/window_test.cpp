@@ -189,8 +189,11 @@ TEST_F(DesktopWindow, ALinkNoLauncherOpensShowsItsAddress) {
     std::ofstream(launcher) << "#!/bin/sh\necho \"Couldn't find a suitable web browser!\" >&2\n"
                                "exit 1\n";
     ASSERT_EQ(::chmod(launcher.c_str(), 0755), 0);
-    const char* path = std::getenv("PATH");
-    const std::string savedPath = path ? path : "";
+    // PATH holds only the failing launcher for this case, whatever stops it.
+    struct PathGuard {
+        std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ~PathGuard() { ::setenv("PATH", saved.c_str(), 1); }
+    } pathGuard;
     ::setenv("PATH", bin.path().c_str(), 1);
 
     desktop::Window& window = openWindow();
@@ -203,7 +206,6 @@ TEST_F(DesktopWindow, ALinkNoLauncherOpensShowsItsAddress) {
         ASSERT_TRUE(window.step(1.0f / 60));
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ::setenv("PATH", savedPath.c_str(), 1);
     EXPECT_EQ(window.overlays().current(), desktop::HostOverlays::Kind::Link);
 }
 
