@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -68,17 +69,28 @@ void checkSubcommand(std::vector<std::string> args) {
             return;
         arg = "--data-dir=" + missingDir();
     }
+    // A subcommand's --help goes to standard output, closed as well.
+    std::fflush(stdout);
     const int saved = dup(2);
+    const int savedOut = dup(1);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 2);
+    dup2(null, 1);
     const auto status = desktop::runSubcommand(args);
     std::fflush(stderr);
+    std::fflush(stdout);
     dup2(saved, 2);
+    dup2(savedOut, 1);
     close(saved);
+    close(savedOut);
     close(null);
     const std::string& command = args.front();
     const bool named = command == "export" || command == "backup" || command == "restore";
-    if (status.has_value() != named || (status && *status != 1 && *status != 2))
+    // 0 only for a subcommand's --help, which reaches no data directory either.
+    const bool help = std::find(args.begin(), args.end(), "--help") != args.end() ||
+                      std::find(args.begin(), args.end(), "-h") != args.end();
+    if (status.has_value() != named ||
+        (status && *status != 1 && *status != 2 && !(help && *status == 0)))
         __builtin_trap();
     if (fs::exists(missingDir()) || fs::exists(fs::path(missingDir()).parent_path()))
         __builtin_trap();

@@ -54,6 +54,28 @@ class TemporaryDataDir {
     std::string path_;
 };
 
+// The folder that holds every screenshot the script takes, so that whoever ran a demo is told
+// where its pictures went; nullopt for a script that takes none.
+std::optional<std::filesystem::path> screenshotFolder(const Script& script) {
+    std::optional<std::filesystem::path> shared;
+    for (const Command& c : script.commands) {
+        if (c.op != Op::Screenshot)
+            continue;
+        std::error_code ec;
+        const auto folder = std::filesystem::absolute(c.text, ec).lexically_normal().parent_path();
+        if (!shared) {
+            shared = folder;
+            continue;
+        }
+        std::filesystem::path common;
+        for (auto a = shared->begin(), b = folder.begin();
+             a != shared->end() && b != folder.end() && *a == *b; ++a, ++b)
+            common /= *a;
+        shared = common;
+    }
+    return shared;
+}
+
 int parseFailure(const std::string& name, const ParseError& e) {
     std::fprintf(stderr, "pomuta: %s:%d: %s\n", name == "-" ? "<stdin>" : name.c_str(), e.line,
                  e.message.c_str());
@@ -95,7 +117,10 @@ int runHeadless(const CommandLine& line) {
         std::fprintf(stderr, "pomuta: %s\n", refused->line.c_str());
         return 2;
     }
-    return ScriptRunner(session, std::cout).run(script);
+    const int status = ScriptRunner(session, std::cout).run(script);
+    if (const auto folder = screenshotFolder(script))
+        std::cout << "pomuta: screenshots in " << folder->string() << "\n" << std::flush;
+    return status;
 }
 
 }  // namespace desktop

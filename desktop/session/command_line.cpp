@@ -5,6 +5,9 @@
 
 namespace desktop {
 namespace {
+// The subcommands (subcommands/subcommands.cpp), as the refusal of an unknown one lists them.
+constexpr const char* kCommands = "export, backup and restore";
+
 bool isServerAddress(const std::string& s) {
     const bool scheme = s.starts_with("http://") || s.starts_with("https://");
     return scheme && s.size() > s.find("//") + 2 && s.find_first_of(" \t\n") == std::string::npos;
@@ -94,6 +97,12 @@ std::variant<CommandLine, std::string> parseCommandLine(const std::vector<std::s
                 if (!line.timeScale)
                     return "--time-scale wants a number above 0, not '" + *v + "'";
             }
+        } else if (!args[i].starts_with("-")) {
+            // A plain word first is a command the program does not have (main runs the ones it
+            // has before it reads options); anywhere else it belongs to no option.
+            if (i == 0)
+                return "unknown command '" + args[i] + "'; the commands are " + kCommands;
+            return "unexpected argument '" + args[i] + "'";
         } else {
             return "unknown option '" + args[i] + "'";
         }
@@ -136,10 +145,11 @@ std::string usageText() {
            "  --help                 this text\n"
            "  --version              the version\n"
            "\n"
-           "Records and backups:\n"
+           "Records and backups (each with --help of its own):\n"
            "  export                 the time card as CSV (RFC 4180, UTF-8) on standard output\n"
            "                         or in --out FILE; --from/--to limit the months, both\n"
-           "                         included; --bom starts the file with a byte-order mark\n"
+           "                         included; --bom starts the file with a byte-order mark;\n"
+           "                         the state column: 1 clocked in, 2 clocked out, 3 day off\n"
            "  backup                 a checked copy of the store in FILE, safe while the app runs\n"
            "  restore                puts the store in FILE in place, keeping the current one as\n"
            "                         pomuta.sqlite3.before-restore-<stamp>; not while the app "

@@ -31,7 +31,8 @@ struct CommandLine {
 };
 
 // The arguments after the program name (`--name value` or `--name=value`); an error text for an
-// unknown option, a missing or bad value, or options that do not go together.
+// unknown option, a plain word first (a command the program does not have, with the list of those
+// it has) or elsewhere, a missing or bad value, or options that do not go together.
 std::variant<CommandLine, std::string> parseCommandLine(const std::vector<std::string>& args);
 
 std::string usageText();

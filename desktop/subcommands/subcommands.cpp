@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -52,6 +53,70 @@ std::variant<Parsed, std::string> parseArgs(const std::vector<std::string>& args
             return "option " + name + " given twice";
     }
     return parsed;
+}
+
+// Each subcommand's --help, on standard output.
+const char* kExportHelp =
+    "usage: pomuta export --data-dir DIR [--from YYYY-MM] [--to YYYY-MM] [--out FILE] [--bom]\n"
+    "\n"
+    "Writes the time card kept in the data directory DIR as CSV (RFC 4180, UTF-8, CRLF line\n"
+    "ends) on standard output or in FILE. DIR is only read.\n"
+    "\n"
+    "  --data-dir DIR   the data directory whose store is read\n"
+    "  --from YYYY-MM   the first month written (default: the first on record)\n"
+    "  --to YYYY-MM     the last month written, included (default: the last on record)\n"
+    "  --out FILE       the file to write ('-': standard output); it is replaced whole, and a\n"
+    "                   failed write leaves it as it was\n"
+    "  --bom            start with a byte-order mark, which some spreadsheet programs want\n"
+    "  --help           this text\n"
+    "\n"
+    "One row per date that has a record, in date order, under the header\n"
+    "date,weekday,state,roster_start,roster_end,clock_out,overtime_minutes\n"
+    "  state              1 clocked in, 2 clocked out, 3 day off\n"
+    "  roster_start, roster_end   the roster of that day, HH:MM\n"
+    "  clock_out          when the day was clocked out, HH:MM\n"
+    "  overtime_minutes   the day's overtime in minutes\n"
+    "A value the store does not hold for the date is an empty field. A night shift's row\n"
+    "carries the date of the evening it began.\n"
+    "\n"
+    "Exit status: 0 written, 1 it failed, 2 a bad command line.\n";
+
+const char* kBackupHelp =
+    "usage: pomuta backup --data-dir DIR FILE\n"
+    "\n"
+    "Copies the store kept in the data directory DIR to FILE through SQLite's online backup,\n"
+    "so it may run while the app runs on DIR. The copy (mode 0600) is checked before it takes\n"
+    "the name FILE; a failed backup leaves FILE as it was.\n"
+    "\n"
+    "  --data-dir DIR   the data directory whose store is copied\n"
+    "  --help           this text\n"
+    "\n"
+    "Exit status: 0 copied, 1 it failed, 2 a bad command line.\n";
+
+const char* kRestoreHelp =
+    "usage: pomuta restore FILE --data-dir DIR\n"
+    "\n"
+    "Puts the store in FILE (a backup) in place in the data directory DIR, keeping the\n"
+    "current one beside it as pomuta.sqlite3.before-restore-<stamp>. FILE must be a sound\n"
+    "store of this app, and the app must not be running on DIR. Any failure leaves DIR as it\n"
+    "was.\n"
+    "\n"
+    "  --data-dir DIR   the data directory to restore into\n"
+    "  --help           this text\n"
+    "\n"
+    "Exit status: 0 restored, 1 it failed, 2 a bad command line.\n";
+
+// --help or -h anywhere among a subcommand's arguments, except as an option's value, answers
+// whatever else is wrong with them.
+bool asksForHelp(const std::vector<std::string>& args,
+                 const std::vector<std::string>& valueOptions) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h")
+            return true;
+        if (std::find(valueOptions.begin(), valueOptions.end(), args[i]) != valueOptions.end())
+            ++i;
+    }
+    return false;
 }
 
 int usageError(const std::string& command, const std::string& error) {
@@ -155,11 +220,17 @@ std::optional<int> runSubcommand(const std::vector<std::string>& args) {
     if (command != "export" && command != "backup" && command != "restore")
         return std::nullopt;
     const bool isExport = command == "export";
-    const auto parsed =
-        parseArgs(args,
-                  isExport ? std::vector<std::string>{"--data-dir", "--from", "--to", "--out"}
-                           : std::vector<std::string>{"--data-dir"},
-                  isExport);
+    const std::vector<std::string> valueOptions =
+        isExport ? std::vector<std::string>{"--data-dir", "--from", "--to", "--out"}
+                 : std::vector<std::string>{"--data-dir"};
+    if (asksForHelp(args, valueOptions)) {
+        std::fputs(isExport              ? kExportHelp
+                   : command == "backup" ? kBackupHelp
+                                         : kRestoreHelp,
+                   stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    const auto parsed = parseArgs(args, valueOptions, isExport);
     if (const auto* error = std::get_if<std::string>(&parsed))
         return usageError(command, *error);
     const Parsed& p = std::get<Parsed>(parsed);

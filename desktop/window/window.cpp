@@ -72,9 +72,22 @@ std::optional<std::string> Window::openDisplay() {
     return std::nullopt;
 }
 
-Window::Window(AppSession& session, bool clockKeys) : session_(session), clockKeys_(clockKeys) {}
+Window::Window(AppSession& session, bool clockKeys) : session_(session), clockKeys_(clockKeys) {
+    // A link no browser opens shows its address over the frame. The launcher is watched on a
+    // thread of its own, and the address comes back through the main queue on a later frame,
+    // by which time this window may be gone.
+    host::Host::active().setUrlOpener(
+        [this, alive = std::weak_ptr<int>(alive_)](const std::string& url) {
+            openUrlOr(url, [this, alive](const std::string& address) {
+                if (alive.lock())
+                    overlays_.showLink(address);
+            });
+        });
+}
 
 Window::~Window() {
+    host::Host::active().setUrlOpener(nullptr);
+    waitForUrlOpeners();
     if (window_)
         SDL_DestroyWindow(window_);
 }
@@ -416,11 +429,6 @@ int runWindow(const CommandLine& line) {
         session.setAudioOutput(&audio);
         session.setMessagePresenter(
             [&window](const engine::MessageBoxRecord& box) { window.overlays().showMessage(box); });
-        host::Host::active().setUrlOpener([&window](const std::string& url) {
-            openUrlOr(url, [&window](const std::string& address) {
-                window.overlays().showLink(address);
-            });
-        });
         session.launch();
         if (!window.open(error)) {
             std::fprintf(stderr, "pomuta: %s; %s\n", error.c_str(), kHeadlessHint);
@@ -439,7 +447,6 @@ int runWindow(const CommandLine& line) {
                     SDL_Delay(static_cast<uint32_t>(16 - spent));
             }
         }
-        host::Host::active().setUrlOpener(nullptr);
         session.setMessagePresenter(nullptr);
         session.setAudioOutput(nullptr);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +80,8 @@ class Window {
     bool exposed_ = true;  // the whole window must be shown again
     uint64_t shownOverlays_ = 0;
     std::string shownViews_;
+    // Held while the window lives: a link's fallback that arrives later finds it gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // `pomuta` without --headless: the app in a window until it ends or the window is closed.

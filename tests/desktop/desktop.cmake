@@ -42,3 +42,8 @@ set_tests_properties(desktop.startup PROPERTIES TIMEOUT 240)
 add_test(NAME desktop.data_dir
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/data_dir_test.sh $<TARGET_FILE:pomuta>)
 set_tests_properties(desktop.data_dir PROPERTIES TIMEOUT 180)
+# ./dev run on a copy of the script with a stand-in cmake: only the program is built, one line per
+# step, a step's log shown when it fails.
+add_test(NAME desktop.dev_run
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/dev_run_test.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(desktop.dev_run PROPERTIES TIMEOUT 60)

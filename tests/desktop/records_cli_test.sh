@@ -162,6 +162,7 @@ done <<CASES
 2|--from wants YYYY-MM|export --data-dir "$work/app" --from 2026-13
 2|is after --to|export --data-dir "$work/app" --from 2026-04 --to 2026-03
 2|unknown option '--frobnicate'|export --data-dir "$work/app" --frobnicate
+2|unknown command 'frobnicate'; the commands are export, backup and restore (see --help)|frobnicate --data-dir "$work/app"
 1|cannot create a file beside $work/no/such/dir/out.csv|export --data-dir "$work/app" --out "$work/no/such/dir/out.csv"
 2|name the FILE|backup --data-dir "$work/app"
 1|no directory|backup --data-dir "$work/app" "$work/no/such/dir/b.sqlite3"
@@ -169,6 +170,7 @@ done <<CASES
 2|unexpected argument|restore a b --data-dir "$work/app"
 1|no data directory|restore "$work/final.sqlite3" --data-dir "$work/nowhere"
 1|$work/fifo is a FIFO, not a regular file; nothing was changed|restore "$work/fifo" --data-dir "$work/app"
+1|$work/empty is a folder, not a regular file; nothing was changed|restore "$work/empty" --data-dir "$work/app"
 1|is not a sound Pomuta store (integrity check: |restore "$work/corrupt.sqlite3" --data-dir "$work/app"
 2|$work/fifo is a FIFO, not a regular file; it is left as it is|export --data-dir "$work/app" --out "$work/fifo"
 2|$work/out-link.csv is a symbolic link, not a regular file|export --data-dir "$work/app" --out "$work/out-link.csv"
@@ -214,6 +216,17 @@ if unshare -m sh -c 'mount -t tmpfs -o size=16k tmpfs "$1"' sh "$work/small" 2>/
 else
     echo "skip: no mount namespace here for the full-disk export"
 fi
+
+# Each subcommand's --help: its usage on standard output, status 0, whatever else is given;
+# export's names the state codes of its CSV.
+for command in export backup restore; do
+    "$pomuta" "$command" --frobnicate --help >"$work/out" 2>"$work/err"
+    check "$command --help" 0 $?
+    contains "$command --help gives its usage" "$work/out" "usage: pomuta $command "
+    [ ! -s "$work/err" ] || fail "$command --help wrote to standard error: $(cat "$work/err")"
+done
+"$pomuta" export -h >"$work/out" 2>&1
+contains "export -h names the states" "$work/out" "state              1 clocked in, 2 clocked out, 3 day off"
 
 "$pomuta" --help >"$work/out" 2>&1
 contains "--help lists export" "$work/out" "pomuta export --data-dir DIR"

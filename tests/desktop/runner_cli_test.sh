@@ -33,6 +33,19 @@ contains "the action's failure" "$work/out" "FAIL line 2: a pending time picker,
 "$pomuta" --headless --script "$work/missing.txt" >/dev/null 2>"$work/err"
 check "a script that cannot be read" 2 $?
 
+# A script that takes screenshots ends with one line naming the folder that holds them all, made
+# absolute from where it ran; one that takes none says nothing of them.
+grep -q "screenshots in" "$work/out" && fail "a script without screenshots names a folder"
+mkdir "$work/cwd"
+printf 'launch\nadvance 100ms\nscreenshot shots/a/1.png\nscreenshot shots/b/../b/2.png\n' >"$work/shots.txt"
+(cd "$work/cwd" && "$pomuta" --headless --data-dir "$work/d5" --script "$work/shots.txt") \
+    >"$work/out" 2>/dev/null
+check "a script with screenshots" 0 $?
+[ "$(tail -n 1 "$work/out")" = "pomuta: screenshots in $work/cwd/shots" ] &&
+    [ -f "$work/cwd/shots/a/1.png" ] && [ -f "$work/cwd/shots/b/2.png" ] &&
+    echo "ok: the last line names the screenshots' folder" ||
+    fail "the last line does not name $work/cwd/shots: $(cat "$work/out")"
+
 "$pomuta" --frobnicate >/dev/null 2>"$work/err"
 check "an unknown option" 2 $?
 contains "the unknown option is named" "$work/err" "unknown option '--frobnicate'"

@@ -46,7 +46,10 @@ TEST(DesktopCommandLine, RefusesWhatItCannotDo) {
     };
     const std::vector<Case> cases = {
         {{"--bogus"}, "unknown option '--bogus'"},
-        {{"run"}, "unknown option 'run'"},
+        // A plain word is no option: first, it is taken for a command.
+        {{"run"}, "unknown command 'run'; the commands are export, backup and restore"},
+        {{"frobnicate", "--headless"}, "unknown command 'frobnicate'; the commands are"},
+        {{"--headless", "--script", "a.txt", "extra"}, "unexpected argument 'extra'"},
         {{"--data-dir"}, "--data-dir needs a value"},
         {{"--data-dir="}, "--data-dir needs a value"},
         {{"--frame", "720"}, "--frame wants WxH"},

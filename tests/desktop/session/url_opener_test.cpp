@@ -30,7 +30,10 @@ class DesktopUrlOpener : public ::testing::Test {
         ::chmod(launcher.c_str(), 0700);
         ::setenv("PATH", (dir_.path() + ":/usr/bin:/bin").c_str(), 1);
     }
-    void TearDown() override { ::setenv("PATH", savedPath_.c_str(), 1); }
+    void TearDown() override {
+        desktop::waitForUrlOpeners();
+        ::setenv("PATH", savedPath_.c_str(), 1);
+    }
 
     std::string args() const { return dir_.path() + "/args"; }
     // The launcher runs in the background: what it was given, once it has written it.

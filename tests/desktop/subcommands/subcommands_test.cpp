@@ -167,3 +167,33 @@ TEST_F(ExportOut, AFailedWriteLeavesTheFileAsItWasAndNoTemporaryFile) {
 
 }  // namespace
 }  // namespace desktop
+
+namespace desktop {
+namespace {
+
+// --help answers whatever else is on the line, on standard output; as an option's value it is
+// that value.
+TEST(SubcommandHelp, EachSubcommandGivesItsUsage) {
+    for (const char* command : {"export", "backup", "restore"}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{command, "--help"},
+              std::vector<std::string>{command, "--frobnicate", "stray", "-h"}}) {
+            SCOPED_TRACE(args.back() + " " + command);
+            const Outcome r = run(args);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_TRUE(r.out.starts_with(std::string("usage: pomuta ") + command + " ")) << r.out;
+            EXPECT_EQ(r.err, "");
+        }
+    }
+    EXPECT_NE(run({"export", "--help"})
+                  .out.find("state              1 clocked in, 2 clocked "
+                            "out, 3 day off"),
+              std::string::npos);
+    const Outcome value = run({"backup", "--data-dir", "--help"});
+    EXPECT_EQ(value.status, 2);
+    EXPECT_EQ(value.out, "");
+    EXPECT_EQ(value.err, "pomuta backup: name the FILE (see --help)\n");
+}
+
+}  // namespace
+}  // namespace desktop

@@ -3,10 +3,19 @@
 #include "window/refusal_window.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "bridges/web_view.h"
 
 #include "engine/director.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
+#include "engine/testing.h"
 #include "tests/desktop/runner/runner_fixture.h"
 
 namespace {
@@ -170,6 +179,34 @@ TEST_F(DesktopWindow, PresentsAFrameOnlyWhenSomethingShownChanged) {
     const auto clear = window.shownPixel({5, 5});
     ASSERT_TRUE(dimmed && clear);
     EXPECT_LT(dimmed->r + dimmed->g + dimmed->b, clear->r + clear->g + clear->b);
+}
+
+// Debian's stock sensible-browser with no browser behind it exits 1 at once: the link's address
+// is shown over the frame instead, while the frames go on.
+TEST_F(DesktopWindow, ALinkNoLauncherOpensShowsItsAddress) {
+    engine::testing::TempDirectory bin{"pomuta-window-bin"};
+    const std::string launcher = bin.path() + "/sensible-browser";
+    std::ofstream(launcher) << "#!/bin/sh\necho \"Couldn't find a suitable web browser!\" >&2\n"
+                               "exit 1\n";
+    ASSERT_EQ(::chmod(launcher.c_str(), 0755), 0);
+    // PATH holds only the failing launcher for this case, whatever stops it.
+    struct PathGuard {
+        std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ~PathGuard() { ::setenv("PATH", saved.c_str(), 1); }
+    } pathGuard;
+    ::setenv("PATH", bin.path().c_str(), 1);
+
+    desktop::Window& window = openWindow();
+    ASSERT_TRUE(window.step(1.0f / 60));
+    testing::internal::CaptureStdout();
+    bridges::WebView::openLinkView("https://pomuta.example/howtoplay/");
+    testing::internal::GetCapturedStdout();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!window.overlays().active() && std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(window.step(1.0f / 60));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(window.overlays().current(), desktop::HostOverlays::Kind::Link);
 }
 
 }  // namespace
