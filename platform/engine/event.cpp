@@ -1,6 +1,7 @@
 #include "engine/event.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "engine/context.h"
@@ -128,6 +129,9 @@ void EventDispatcher::touchBegan(const Touch& touch, Node* root) {
 }
 
 bool EventDispatcher::scroll(Vec2 location, float dy, Node* root) {
+    // A distance that is no number would leave a table at no offset at all.
+    if (!std::isfinite(dy))
+        return false;
     // The modal holder hears no wheel, so a wheel outside the open dialog moves nothing.
     for (auto& e : touchOrder(root)) {
         if (!e.listener->onScroll || !isRegistered(e.listener.get()))

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/director.h"
 #include "engine/scene.h"
 #include "engine/testing.h"
@@ -96,6 +98,10 @@ TEST_F(EngineTableViewWheel, AShortWheelMovesWhereADragWouldStillBeATap) {
     EXPECT_TRUE(Director::shared().scroll({100, 150}, -4));
     EXPECT_FLOAT_EQ(table->contentOffset(), top);
     EXPECT_EQ(rows.scrolls, 2);
+    // A distance that is no number moves nothing.
+    for (const float odd : {std::nanf(""), INFINITY, -INFINITY})
+        EXPECT_FALSE(Director::shared().scroll({100, 150}, odd));
+    EXPECT_FLOAT_EQ(table->contentOffset(), top);
 }
 
 TEST_F(EngineTableViewWheel, GoesOnlyToTheFrontMostVisibleTableUnderThePoint) {
