@@ -111,6 +111,10 @@ void HostOverlays::update(engine::Size frame) {
         // getPicker(pickerId, hour, minute): the picker opens at the time the app offers.
         hour_ = std::clamp(intArg(*picker, 1, 0), 0, 23);
         minute_ = std::clamp(intArg(*picker, 2, 0), 0, 59);
+        field_ = Field::Hour;
+        entry_.clear();
+        refused_.clear();
+        endHold();
         pickerOpen_ = true;
     }
     const host::Call* post = host.oldestPending(Request::Post);
@@ -133,6 +137,9 @@ void HostOverlays::update(engine::Size frame) {
     }
     if (kind_ != before || postText_ != text || postImage_ != image || postLink_ != link)
         ++revision_;
+    // A hold ends with the picker, or when a message comes up over it.
+    if (kind_ != Kind::Picker)
+        endHold();
     layout(frame);
 }
 
@@ -178,19 +185,158 @@ void HostOverlays::layout(engine::Size frame) {
     }
 }
 
+const HostOverlays::Button* HostOverlays::buttonAt(engine::Vec2 p) const {
+    for (const Button& b : buttons_)
+        if (b.rect.contains(p))
+            return &b;
+    return nullptr;
+}
+
+namespace {
+bool isArrow(HostOverlays::ButtonId id) {
+    using Id = HostOverlays::ButtonId;
+    return id == Id::HourUp || id == Id::HourDown || id == Id::MinuteUp || id == Id::MinuteDown;
+}
+}  // namespace
+
+bool HostOverlays::pressDown(engine::Vec2 p) {
+    if (!active())
+        return false;
+    if (kind_ == Kind::Picker)
+        if (const Button* b = buttonAt(p); b && isArrow(b->id))
+            hold(b->id, false);
+    return true;
+}
+
+void HostOverlays::pointerMoved(engine::Vec2 p) {
+    if (!held_ || heldByKey_)
+        return;
+    const Button* b = buttonAt(p);
+    heldOnButton_ = b && b->id == *held_;
+}
+
+void HostOverlays::hold(ButtonId id, bool byKey) {
+    step(id);
+    held_ = id;
+    heldByKey_ = byKey;
+    heldOnButton_ = true;
+    heldFor_ = 0;
+    heldSteps_ = 1;
+}
+
+void HostOverlays::endHold() {
+    held_.reset();
+    heldFor_ = 0;
+    heldSteps_ = 0;
+}
+
+void HostOverlays::tick(double seconds) {
+    if (!held_ || !(seconds > 0))
+        return;
+    heldFor_ += seconds;
+    const int due = picker::stepsHeldFor(heldFor_);
+    // Off its button the hold keeps time but steps nothing, so coming back does not jump. A
+    // stalled frame makes at most one wheel's round of steps.
+    const int steps = std::min(due - heldSteps_, 60);
+    heldSteps_ = due;
+    if (heldOnButton_)
+        for (int i = 0; i < steps; ++i) step(*held_);
+}
+
+bool HostOverlays::arrowKey(Arrow arrow, bool pressed) {
+    if (!active())
+        return false;
+    if (kind_ != Kind::Picker)
+        return true;
+    if (!pressed) {
+        if (held_ && heldByKey_ && (arrow == Arrow::Up || arrow == Arrow::Down))
+            endHold();
+        return true;
+    }
+    if (arrow == Arrow::Left || arrow == Arrow::Right) {
+        const Field field = arrow == Arrow::Left ? Field::Hour : Field::Minute;
+        if (field != field_) {
+            field_ = field;
+            ++revision_;
+        }
+        return true;
+    }
+    const bool hours = field_ == Field::Hour;
+    const ButtonId id = arrow == Arrow::Up ? (hours ? ButtonId::HourUp : ButtonId::MinuteUp)
+                                           : (hours ? ButtonId::HourDown : ButtonId::MinuteDown);
+    // The system's repeat of a key already held is left to the hold's own timing.
+    if (!(held_ && heldByKey_ && *held_ == id))
+        hold(id, true);
+    return true;
+}
+
+bool HostOverlays::digitKey(int digit) {
+    if (!active())
+        return false;
+    if (kind_ != Kind::Picker || digit < 0 || digit > 9)
+        return true;
+    endHold();
+    const std::string typed = entry_.digits() + static_cast<char>('0' + digit);
+    picker::Time t{hour_, minute_};
+    const auto result = entry_.type(digit, t);
+    hour_ = t.hour;
+    minute_ = t.minute;
+    refused_ = result == picker::DigitEntry::Result::Refused ? typed : std::string();
+    ++revision_;
+    return true;
+}
+
+bool HostOverlays::eraseKey() {
+    if (kind_ != Kind::Picker || !entry_.erase())
+        return false;
+    refused_.clear();
+    ++revision_;
+    return true;
+}
+
+void HostOverlays::step(ButtonId id) {
+    picker::Time t{hour_, minute_};
+    switch (id) {
+        case ButtonId::HourUp:
+            t = picker::stepHour(t, 1);
+            break;
+        case ButtonId::HourDown:
+            t = picker::stepHour(t, -1);
+            break;
+        case ButtonId::MinuteUp:
+            t = picker::stepMinute(t, 1);
+            break;
+        case ButtonId::MinuteDown:
+            t = picker::stepMinute(t, -1);
+            break;
+        default:
+            return;
+    }
+    hour_ = t.hour;
+    minute_ = t.minute;
+    // An arrow steps from the time shown: digits half typed are given up, and its field is the
+    // one in focus.
+    entry_.clear();
+    refused_.clear();
+    field_ = id == ButtonId::HourUp || id == ButtonId::HourDown ? Field::Hour : Field::Minute;
+    ++revision_;
+}
+
 bool HostOverlays::click(engine::Vec2 p) {
     if (!active())
         return false;
+    // The release of a held arrow: it stepped when pressed and while held.
+    if (held_ && !heldByKey_) {
+        endHold();
+        return true;
+    }
     // The address is only read: a click anywhere puts it away.
     if (kind_ == Kind::Link) {
         press(ButtonId::Close);
         return true;
     }
-    for (const Button& b : buttons_)
-        if (b.rect.contains(p)) {
-            press(b.id);
-            break;
-        }
+    if (const Button* b = buttonAt(p))
+        press(b->id);
     return true;
 }
 
@@ -226,27 +372,29 @@ void HostOverlays::press(ButtonId id) {
             break;
         case Kind::Picker:
             switch (id) {
-                case ButtonId::Ok:
+                case ButtonId::Ok: {
+                    // Digits still pending are what the user means: they set the time first,
+                    // and when they are no time the picker stays up to say so.
+                    const std::string typed = entry_.digits();
+                    picker::Time t{hour_, minute_};
+                    if (entry_.finish(t) == picker::DigitEntry::Result::Refused) {
+                        refused_ = typed;
+                        return;
+                    }
+                    hour_ = t.hour;
+                    minute_ = t.minute;
+                    endHold();
                     host.answerPicker(hour_, minute_);
                     pickerOpen_ = false;
                     break;
+                }
                 case ButtonId::Cancel:
+                    endHold();
                     host.cancelPicker();
                     pickerOpen_ = false;
                     break;
-                case ButtonId::HourUp:
-                    hour_ = (hour_ + 1) % 24;
-                    break;
-                case ButtonId::HourDown:
-                    hour_ = (hour_ + 23) % 24;
-                    break;
-                case ButtonId::MinuteUp:
-                    minute_ = (minute_ + 1) % 60;
-                    break;
-                case ButtonId::MinuteDown:
-                    minute_ = (minute_ + 59) % 60;
-                    break;
                 default:
+                    step(id);
                     break;
             }
             break;
@@ -299,14 +447,38 @@ void HostOverlays::draw(cairo_t* cr, engine::Size frame) const {
             text(cr, "時刻の設定", x, y, w, u * 1.4, true);
             const double numberY = panel.origin.y + u * 7.8;
             const double cw = u * 8;
-            const std::string hh = engine::stringFormat("%02d", hour_);
-            const std::string mm = engine::stringFormat("%02d", minute_);
+            // Digits being typed show in their places; otherwise the time, its focus marked.
+            const std::string typing = entry_.empty() ? std::string() : entry_.shown();
+            const std::string hh =
+                typing.empty() ? engine::stringFormat("%02d", hour_) : typing.substr(0, 2);
+            const std::string mm =
+                typing.empty() ? engine::stringFormat("%02d", minute_) : typing.substr(3, 2);
+            if (typing.empty()) {
+                const double fx =
+                    panel.origin.x + panel.size.width * (field_ == Field::Hour ? 0.3 : 0.7);
+                roundedRect(
+                    cr,
+                    {static_cast<float>(fx - u * 3.2), static_cast<float>(numberY - u * 0.3),
+                     static_cast<float>(u * 6.4), static_cast<float>(u * 4.6)},
+                    u * 0.6);
+                cairo_set_source_rgb(cr, 1, 0.92, 0.82);
+                cairo_fill(cr);
+                cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+            }
             text(cr, hh, panel.origin.x + panel.size.width * 0.3 - cw / 2, numberY, cw, u * 3.2,
                  true);
             text(cr, ":", panel.origin.x + panel.size.width * 0.5 - cw / 2, numberY, cw, u * 3.2,
                  true);
             text(cr, mm, panel.origin.x + panel.size.width * 0.7 - cw / 2, numberY, cw, u * 3.2,
                  true);
+            const double noteY = panel.origin.y + u * 16.2;
+            if (!refused_.empty()) {
+                cairo_set_source_rgb(cr, 0.8, 0.15, 0.1);
+                text(cr, "「" + refused_ + "」は時刻になりません", x, noteY, w, u * 1.0, true);
+            } else {
+                cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
+                text(cr, "数字4けたでも入力できます（例 2145）", x, noteY, w, u * 0.9, true);
+            }
             break;
         }
         case Kind::Composer: {

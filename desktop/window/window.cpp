@@ -28,6 +28,10 @@
 namespace desktop {
 namespace {
 constexpr const char* kTitle = "ポムタ";
+// How far one notch of the mouse wheel moves a list: 40 design units, the height of a records
+// row, about an eighth of a phone's list in view. SDL's precise value carries the fraction of a
+// notch that a touchpad or a smooth wheel reports, so those move smoothly by the same measure.
+constexpr float kWheelNotch = 40;
 constexpr const char* kHeadlessHint =
     "run a script headless instead: ./dev run --headless --script demo/tour.txt";
 
@@ -50,6 +54,30 @@ std::string namedVideoDriver() {
         return chosen;
     const char* x11 = std::getenv("DISPLAY");
     return x11 && *x11 ? "x11" : "wayland";
+}
+
+std::optional<HostOverlays::Arrow> arrowOf(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_UP:
+            return HostOverlays::Arrow::Up;
+        case SDLK_DOWN:
+            return HostOverlays::Arrow::Down;
+        case SDLK_LEFT:
+            return HostOverlays::Arrow::Left;
+        case SDLK_RIGHT:
+            return HostOverlays::Arrow::Right;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The digit a key types, from the main row or the keypad; -1 for any other key.
+int digitOf(SDL_Keycode k) {
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return static_cast<int>(k - SDLK_0);
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9)
+        return static_cast<int>(k - SDLK_KP_1) + 1;
+    return k == SDLK_KP_0 ? 0 : -1;
 }
 
 std::string namedDisplay() {
@@ -185,6 +213,7 @@ void Window::handle(const SDL_Event& e) {
                 break;
             if (overlays_.active()) {
                 overlayPress_ = true;
+                overlays_.pressDown(framePoint(e.button.x, e.button.y));
             } else if (ads::AdNetworks::shared().spotOnScreen()) {
                 spotPress_ = true;
             } else {
@@ -195,6 +224,8 @@ void Window::handle(const SDL_Event& e) {
         case SDL_MOUSEMOTION:
             if (touchDown_)
                 director.touchMoved(toDesign(framePoint(e.motion.x, e.motion.y)));
+            else if (overlayPress_)
+                overlays_.pointerMoved(framePoint(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT)
@@ -210,11 +241,32 @@ void Window::handle(const SDL_Event& e) {
                 director.touchEnded(toDesign(framePoint(e.button.x, e.button.y)));
             }
             break;
+        case SDL_MOUSEWHEEL: {
+            // Like a press, the wheel is the overlay's or the card's while one is up.
+            if (overlays_.active() || ads::AdNetworks::shared().spotOnScreen())
+                break;
+            float notches = e.wheel.preciseY;
+            if (notches == 0)
+                notches = static_cast<float>(e.wheel.y);
+            // The system's own direction setting (natural scrolling) is already in the values.
+            // Away from the user brings the top of the list into view, as dragging it down does.
+            if (notches != 0)
+                director.scroll(toDesign(framePoint(e.wheel.mouseX, e.wheel.mouseY)),
+                                -notches * kWheelNotch);
+            break;
+        }
         case SDL_KEYDOWN: {
+            // A held key repeats on the picker's own timing, not the system's.
             if (e.key.repeat)
                 break;
             const SDL_Keycode k = e.key.keysym.sym;
-            if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) {
+            if (const auto arrow = arrowOf(k)) {
+                overlays_.arrowKey(*arrow, true);
+            } else if (const int digit = digitOf(k); digit >= 0) {
+                overlays_.digitKey(digit);
+            } else if (k == SDLK_BACKSPACE && overlays_.eraseKey()) {
+                // A digit typed into the picker taken back.
+            } else if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) {
                 if (!overlays_.cancelKey()) {
                     backDown_ = true;
                     director.keyPressed(engine::KeyCode::Back);
@@ -230,6 +282,8 @@ void Window::handle(const SDL_Event& e) {
         }
         case SDL_KEYUP: {
             const SDL_Keycode k = e.key.keysym.sym;
+            if (const auto arrow = arrowOf(k))
+                overlays_.arrowKey(*arrow, false);
             if (backDown_ && (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK)) {
                 backDown_ = false;
                 director.keyReleased(engine::KeyCode::Back);
@@ -259,6 +313,7 @@ bool Window::step(float dt) {
     if (session_.ended())
         return false;
     overlays_.update(frame_);
+    overlays_.tick(dt);
     show();
     return true;
 }

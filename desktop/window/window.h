@@ -19,7 +19,8 @@ namespace desktop {
 class AppSession;
 
 // The desktop window (SDL2): the frame scaled to fit the screen, mouse presses, drags and
-// releases as touches, Escape and Backspace as the back key, the host's overlays over the frame.
+// releases as touches, the wheel as a drag of the list under the pointer, Escape and Backspace as
+// the back key, the host's overlays over the frame.
 class Window {
   public:
     // Why no window can be opened here (no display, or SDL cannot reach it); nullopt when one

@@ -194,6 +194,12 @@ void Director::tap(Vec2 p) {
     touchEnded(p);
 }
 
+bool Director::scroll(Vec2 p, float dy) {
+    if (isInTransition() || !running_ || ended_)
+        return false;
+    return EventDispatcher::shared().scroll(p, dy, running_.get());
+}
+
 void Director::keyPressed(KeyCode key) {
     if (running_ && !ended_)
         EventDispatcher::shared().keyPressed(key, running_.get());

@@ -74,6 +74,9 @@ class Director {
     void touchEnded(Vec2 p, int id = 0);
     void touchCancelled(Vec2 p, int id = 0);
     void tap(Vec2 p);
+    // A mouse wheel at p: what lies under it scrolls as a drag of dy (y up) from p would. True
+    // when something took it.
+    bool scroll(Vec2 p, float dy);
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
     // Pressed then released.

@@ -1,6 +1,7 @@
 #include "engine/event.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "engine/context.h"
@@ -96,8 +97,7 @@ bool isWithin(const Node* node, const Node* ancestor) {
 }
 }  // namespace
 
-void EventDispatcher::touchBegan(const Touch& touch, Node* root) {
-    std::erase_if(claims_, [&](const Claim& c) { return c.touchId == touch.id; });
+std::vector<EventDispatcher::TouchEntry> EventDispatcher::touchOrder(Node* root) const {
     std::vector<TouchEntry> order = inPriorityOrder(touch_, root);
     // The front-most modal node holds the touch: its own subtree and the over-modal listeners
     // go first, in their usual order; the modal listener itself takes whatever they leave.
@@ -111,7 +111,12 @@ void EventDispatcher::touchBegan(const Touch& touch, Node* root) {
         });
         order.push_back(holder);
     }
-    for (auto& e : order) {
+    return order;
+}
+
+void EventDispatcher::touchBegan(const Touch& touch, Node* root) {
+    std::erase_if(claims_, [&](const Claim& c) { return c.touchId == touch.id; });
+    for (auto& e : touchOrder(root)) {
         if (!e.listener->onBegan)
             continue;
         Touch t = touch;
@@ -121,6 +126,20 @@ void EventDispatcher::touchBegan(const Touch& touch, Node* root) {
         if (e.listener->swallowTouches)
             break;
     }
+}
+
+bool EventDispatcher::scroll(Vec2 location, float dy, Node* root) {
+    // A distance that is no number would leave a table at no offset at all.
+    if (!std::isfinite(dy))
+        return false;
+    // The modal holder hears no wheel, so a wheel outside the open dialog moves nothing.
+    for (auto& e : touchOrder(root)) {
+        if (!e.listener->onScroll || !isRegistered(e.listener.get()))
+            continue;
+        if (e.listener->onScroll(location, dy))
+            return true;
+    }
+    return false;
 }
 
 bool EventDispatcher::isRegistered(const TouchListener* listener) const {

@@ -33,6 +33,10 @@ class TouchListener : public Ref {
     std::function<void(Touch&)> onMoved;
     std::function<void(Touch&)> onEnded;
     std::function<void(Touch&)> onCancelled;
+    // A mouse wheel over `location`: asks the listener to move its content as a drag of `dy`
+    // design units (y up) from there would. True when it took the wheel, even if its content
+    // was already at the end.
+    std::function<bool(Vec2 location, float dy)> onScroll;
     bool swallowTouches = false;
     bool enabled = true;
     bool modal = false;
@@ -65,6 +69,9 @@ class EventDispatcher {
     void touchMoved(const Touch& touch);
     void touchEnded(const Touch& touch);
     void touchCancelled(const Touch& touch);
+    // Offers a wheel to the front-most listeners under the same modal rule as a touch's start,
+    // until one takes it. A wheel is no touch: it claims nothing and ends nothing.
+    bool scroll(Vec2 location, float dy, Node* root);
     void keyPressed(KeyCode key, Node* root);
     void keyReleased(KeyCode key, Node* root);
 
@@ -85,6 +92,8 @@ class EventDispatcher {
         RefPtr<TouchListener> listener;
     };
     bool isRegistered(const TouchListener* listener) const;
+    // The listeners a touch starting now would be offered to, in order.
+    std::vector<TouchEntry> touchOrder(Node* root) const;
     // Hands a touch to the listeners that claimed it; `finishes` ends the claims.
     void deliver(const Touch& touch, bool finishes,
                  const std::function<void(TouchListener&, Touch&)>& call);

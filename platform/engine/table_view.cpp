@@ -19,6 +19,7 @@ TableView::TableView() {
     listener_->onBegan = [this](Touch& t) { return onTouchBegan(t); };
     listener_->onMoved = [this](Touch& t) { onTouchMoved(t); };
     listener_->onEnded = [this](Touch& t) { onTouchEnded(t); };
+    listener_->onScroll = [this](Vec2 at, float dy) { return onScroll(at, dy); };
 }
 
 TableView::~TableView() {
@@ -163,13 +164,28 @@ int TableView::cellIndexAt(Vec2 local) const {
     return -1;
 }
 
-bool TableView::onTouchBegan(Touch& t) {
+bool TableView::containsWorldPoint(Vec2 location) const {
     if (!isVisibleInTree() || !nodeToWorldTransform().invertible())
         return false;
-    const Vec2 local = convertToNodeSpace(t.location);
-    if (!Rect(0, 0, contentSize().width, contentSize().height).contains(local))
+    const Vec2 local = convertToNodeSpace(location);
+    return Rect(0, 0, contentSize().width, contentSize().height).contains(local);
+}
+
+bool TableView::onTouchBegan(Touch& t) {
+    if (!containsWorldPoint(t.location))
         return false;
     dragging_ = false;
+    return true;
+}
+
+bool TableView::onScroll(Vec2 location, float dy) {
+    if (!containsWorldPoint(location))
+        return false;
+    // The same step a drag from `location` to dy above it takes once past the tap threshold,
+    // so the wheel and the finger agree on distance, ends and redraw.
+    const Vec2 from = convertToNodeSpace(location);
+    const Vec2 to = convertToNodeSpace({location.x, location.y + dy});
+    setContentOffset(offset_ + (to.y - from.y));
     return true;
 }
 

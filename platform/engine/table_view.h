@@ -42,7 +42,7 @@ class TableViewDelegate {
 
 // A vertical list filled top-down (cell 0 at the top), clipped to its view size. It asks its data
 // source only for the cells in view, scrolls by dragging within its bounds, and tells its
-// delegate of cells touched without a drag.
+// delegate of cells touched without a drag. A mouse wheel over it scrolls it as that drag would.
 class TableView : public Node {
   public:
     static TableView* create(TableViewDataSource* source, Size viewSize);
@@ -81,6 +81,8 @@ class TableView : public Node {
     bool onTouchBegan(Touch& t);
     void onTouchMoved(Touch& t);
     void onTouchEnded(Touch& t);
+    bool onScroll(Vec2 location, float dy);
+    bool containsWorldPoint(Vec2 location) const;
 
     TableViewDataSource* source_ = nullptr;
     TableViewDelegate* delegate_ = nullptr;

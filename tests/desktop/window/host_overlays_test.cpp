@@ -62,6 +62,30 @@ class DesktopHostOverlays : public ::testing::Test {
         ADD_FAILURE() << "no such button up";
     }
 
+    engine::Vec2 centreOf(ButtonId id) {
+        for (const auto& b : overlays.buttons())
+            if (b.id == id)
+                return b.rect.center();
+        ADD_FAILURE() << "no such button up";
+        return {};
+    }
+
+    // A picker up at 8:30 whose answers go to `answers`.
+    void openPicker(PickerAnswers& answers, int hour = 8, int minute = 30) {
+        bridges::PickerManager::setDelegate(&answers);
+        bridges::PickerManager::getTimePicker(2, hour, minute);
+        overlays.update(kFrame);
+        ASSERT_EQ(overlays.current(), Kind::Picker);
+    }
+
+    // Frames of 1/60 s through `seconds` of a hold, as the window runs them.
+    void holdFor(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) {
+            overlays.update(kFrame);
+            overlays.tick(1.0 / 60);
+        }
+    }
+
     engine::testing::Harness harness;
     HostOverlays overlays;
     std::string dataDir_;
@@ -117,6 +141,145 @@ TEST_F(DesktopHostOverlays, BackCancelsThePickerAndAClosedPickerGoesAway) {
     bridges::PickerManager::deleteTimePicker();
     overlays.update(kFrame);
     EXPECT_EQ(overlays.current(), Kind::None);
+}
+
+TEST_F(DesktopHostOverlays, AHeldArrowButtonRepeatsUntilReleasedAndOnlyWhileOnIt) {
+    PickerAnswers answers;
+    openPicker(answers);
+    const engine::Vec2 up = centreOf(ButtonId::MinuteUp);
+    EXPECT_TRUE(overlays.pressDown(up));
+    EXPECT_EQ(overlays.pickerMinute(), 31) << "the press itself steps";
+    holdFor(0.4);
+    EXPECT_EQ(overlays.pickerMinute(), 31) << "no repeat before the first delay";
+    holdFor(0.5);
+    // Held 0.9 s: the press, the first repeat and one every interval after it.
+    const int expected = 30 + picker::stepsHeldFor(0.9);
+    EXPECT_EQ(overlays.pickerMinute(), expected);
+    EXPECT_GT(expected, 35);
+
+    // Off the button the hold steps nothing, and back on it goes on without a jump.
+    overlays.pointerMoved({2, 2});
+    holdFor(0.5);
+    EXPECT_EQ(overlays.pickerMinute(), expected);
+    overlays.pointerMoved(up);
+    holdFor(1.0 / 60);
+    EXPECT_LE(overlays.pickerMinute(), expected + 1);
+
+    // The release only ends the hold.
+    const int released = overlays.pickerMinute();
+    EXPECT_TRUE(overlays.click(up));
+    EXPECT_EQ(overlays.pickerMinute(), released);
+    holdFor(1);
+    EXPECT_EQ(overlays.pickerMinute(), released);
+    EXPECT_EQ(overlays.pickerHour(), 8);
+    // A press on no arrow starts nothing.
+    EXPECT_TRUE(overlays.pressDown({2, 2}));
+    holdFor(1);
+    EXPECT_EQ(overlays.pickerMinute(), released);
+}
+
+TEST_F(DesktopHostOverlays, ArrowKeysStepTheFieldInFocusAndRepeatWhileHeld) {
+    PickerAnswers answers;
+    openPicker(answers, 22, 0);
+    EXPECT_EQ(overlays.pickerField(), HostOverlays::Field::Hour);
+    const uint64_t before = overlays.revision();
+    EXPECT_TRUE(overlays.arrowKey(HostOverlays::Arrow::Up, true));
+    EXPECT_EQ(overlays.pickerHour(), 23);
+    EXPECT_GT(overlays.revision(), before) << "each step is drawn";
+    // The system's own repeat of the held key adds nothing of its own.
+    EXPECT_TRUE(overlays.arrowKey(HostOverlays::Arrow::Up, true));
+    EXPECT_EQ(overlays.pickerHour(), 23);
+    holdFor(0.5);
+    EXPECT_EQ(overlays.pickerHour(), 0) << "the first repeat wraps round";
+    EXPECT_TRUE(overlays.arrowKey(HostOverlays::Arrow::Up, false));
+    holdFor(1);
+    EXPECT_EQ(overlays.pickerHour(), 0);
+
+    EXPECT_TRUE(overlays.arrowKey(HostOverlays::Arrow::Right, true));
+    EXPECT_EQ(overlays.pickerField(), HostOverlays::Field::Minute);
+    overlays.arrowKey(HostOverlays::Arrow::Down, true);
+    overlays.arrowKey(HostOverlays::Arrow::Down, false);
+    EXPECT_EQ(overlays.pickerMinute(), 59);
+    EXPECT_EQ(overlays.pickerHour(), 0);
+    overlays.arrowKey(HostOverlays::Arrow::Left, true);
+    overlays.arrowKey(HostOverlays::Arrow::Down, true);
+    overlays.arrowKey(HostOverlays::Arrow::Down, false);
+    EXPECT_EQ(overlays.pickerHour(), 23);
+
+    // A key held when the picker is answered repeats no more.
+    overlays.arrowKey(HostOverlays::Arrow::Up, true);
+    EXPECT_TRUE(overlays.confirmKey());
+    holdFor(1);
+    harness.frame();
+    EXPECT_EQ(answers.hour, 0);
+    EXPECT_EQ(answers.minute, 59);
+    EXPECT_FALSE(overlays.arrowKey(HostOverlays::Arrow::Up, true)) << "nothing up: the app's";
+}
+
+TEST_F(DesktopHostOverlays, FourTypedDigitsSetTheTimeAndEnterAnswersIt) {
+    PickerAnswers answers;
+    openPicker(answers);
+    for (int d : {2, 1, 4}) EXPECT_TRUE(overlays.digitKey(d));
+    EXPECT_EQ(overlays.pickerDigits(), "214");
+    EXPECT_EQ(overlays.pickerHour(), 8) << "nothing set before the fourth digit";
+    EXPECT_TRUE(overlays.digitKey(5));
+    EXPECT_EQ(overlays.pickerHour(), 21);
+    EXPECT_EQ(overlays.pickerMinute(), 45);
+    EXPECT_EQ(overlays.pickerDigits(), "");
+
+    // No time: refused, said so, the time kept.
+    for (int d : {2, 5, 7, 5}) overlays.digitKey(d);
+    EXPECT_EQ(overlays.pickerRefused(), "2575");
+    EXPECT_EQ(overlays.pickerHour(), 21);
+    EXPECT_EQ(overlays.pickerMinute(), 45);
+    overlays.digitKey(0);
+    EXPECT_EQ(overlays.pickerRefused(), "") << "the next digit starts afresh";
+    EXPECT_TRUE(overlays.eraseKey());
+    EXPECT_FALSE(overlays.eraseKey()) << "nothing left to take back: Backspace is the back key";
+
+    EXPECT_TRUE(overlays.confirmKey());
+    harness.frame();
+    EXPECT_EQ(answers.hour, 21);
+    EXPECT_EQ(answers.minute, 45);
+    EXPECT_EQ(answers.cancels, 0);
+}
+
+// Enter and the OK button give the app the same answer, digits still pending included; a
+// pending entry that is no time keeps the picker up; Escape cancels whatever was typed.
+TEST_F(DesktopHostOverlays, PendingDigitsAreAnsweredAlikeByEnterAndByOk) {
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "Enter" : "OK");
+        PickerAnswers answers;
+        openPicker(answers);
+        overlays.digitKey(2);
+        overlays.digitKey(4);
+        byKey ? overlays.confirmKey() : overlays.click(centreOf(ButtonId::Ok));
+        overlays.update(kFrame);
+        EXPECT_EQ(overlays.current(), Kind::Picker) << "24 is no hour";
+        EXPECT_EQ(overlays.pickerRefused(), "24");
+        EXPECT_EQ(host::HostActivity::shared().pendingCount(Request::Picker), 1u);
+
+        overlays.digitKey(9);
+        overlays.digitKey(4);
+        overlays.digitKey(5);
+        byKey ? overlays.confirmKey() : overlays.click(centreOf(ButtonId::Ok));
+        harness.frame();
+        EXPECT_EQ(answers.hour, 9);
+        EXPECT_EQ(answers.minute, 45);
+        overlays.update(kFrame);
+        EXPECT_EQ(overlays.current(), Kind::None);
+    }
+    PickerAnswers answers;
+    openPicker(answers);
+    overlays.digitKey(1);
+    EXPECT_TRUE(overlays.cancelKey());
+    harness.frame();
+    EXPECT_EQ(answers.cancels, 1);
+    EXPECT_EQ(answers.hour, -1);
+    // A new picker starts with nothing typed.
+    openPicker(answers, 7, 5);
+    EXPECT_EQ(overlays.pickerDigits(), "");
+    EXPECT_EQ(overlays.pickerMinute(), 5);
 }
 
 TEST_F(DesktopHostOverlays, TheComposerPostsOrCancels) {

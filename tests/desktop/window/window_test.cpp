@@ -12,10 +12,15 @@
 
 #include "bridges/web_view.h"
 
+#include "bridges/picker_delegate.h"
+#include "bridges/picker_manager.h"
 #include "engine/director.h"
+#include "engine/finders.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
+#include "engine/table_view.h"
 #include "engine/testing.h"
+#include "host/host_activity.h"
 #include "tests/desktop/runner/runner_fixture.h"
 
 namespace {
@@ -41,8 +46,10 @@ class DesktopWindow : public RunnerFixture {
             SDL_Quit();
     }
 
-    desktop::Window& openWindow() {
-        session().launch();
+    // `launch`: false when a script has already launched the app on the session.
+    desktop::Window& openWindow(bool launch = true) {
+        if (launch)
+            session().launch();
         window_ = std::make_unique<desktop::Window>(session(), false);
         std::string error;
         EXPECT_TRUE(window_->open(error)) << error;
@@ -69,6 +76,26 @@ class DesktopWindow : public RunnerFixture {
         e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.sym = key;
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+
+    // One notch of a wheel (positive away from the user) with the pointer at a frame pixel.
+    void pushWheel(engine::Vec2 framePixel, float notches) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = window_->windowId();
+        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        e.wheel.y = static_cast<int>(notches);
+        e.wheel.preciseY = notches;
+        const engine::Vec2 at = window_->windowPoint(framePixel);
+        e.wheel.mouseX = static_cast<int>(at.x);
+        e.wheel.mouseY = static_cast<int>(at.y);
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+
+    // Runs frames of `dt` through `seconds`.
+    void steps(double seconds, float dt = 0.05f) {
+        for (int i = 0; i < static_cast<int>(seconds / dt + 0.5); ++i)
+            ASSERT_TRUE(window_->step(dt));
     }
 
     std::string sceneName() const {
@@ -207,6 +234,152 @@ TEST_F(DesktopWindow, ALinkNoLauncherOpensShowsItsAddress) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(window.overlays().current(), desktop::HostOverlays::Kind::Link);
+}
+
+// The records table, a month of rows, under the pointer: the wheel moves it as a drag of the
+// same distance would and the window shows the move; over the frame beside it, or while the
+// picker is up, it moves nothing.
+TEST_F(DesktopWindow, TheWheelScrollsTheTableUnderThePointer) {
+    const auto result = run(R"(now 2026-01-20 21:00
+set Key_Init_APP_Flag bool false
+launch
+tap-image bg_loading.jpg
+advance 1.2s
+tap-image button_menu/button_menu_04_off.png
+advance 1s
+expect-scene RosterScene
+tap-image button_close_off.png
+advance 1s
+)");
+    ASSERT_EQ(result.code, 0) << result.out;
+    desktop::Window& window = openWindow(false);
+    ASSERT_TRUE(window.step(1.0f / 60));
+    const auto tables = engine::visibleTableViews(engine::Director::shared().runningScene());
+    ASSERT_EQ(tables.size(), 1u);
+    engine::TableView* table = tables.front();
+    ASSERT_GT(table->contentHeight(), table->viewSize().height) << "nothing to scroll";
+    const float top = table->contentOffset();
+    ASSERT_EQ(top, table->minOffset());
+
+    // The middle of the table, in design units and in frame pixels.
+    const engine::Size view = table->viewSize();
+    const engine::Vec2 middle = table->convertToWorldSpace({view.width / 2, view.height / 2});
+    const float cs = engine::Director::shared().contentScale();
+    const engine::Size frame = engine::Director::shared().frameSize();
+    const engine::Vec2 pixel{middle.x * cs, frame.height - middle.y * cs};
+    // What a drag up of one notch's distance moves the table by.
+    const float notch = table->convertToNodeSpace({middle.x, middle.y + 40}).y -
+                        table->convertToNodeSpace(middle).y;
+
+    const uint64_t shown = window.presentedFrames();
+    pushWheel(pixel, -2);  // toward the user: further down the list
+    ASSERT_TRUE(window.step(1.0f / 60));
+    EXPECT_NEAR(table->contentOffset(), top + 2 * notch, 0.01f);
+    EXPECT_GT(window.presentedFrames(), shown) << "the move is shown";
+    pushWheel(pixel, 0.5f);  // half a notch back, as a smooth wheel reports
+    ASSERT_TRUE(window.step(1.0f / 60));
+    EXPECT_NEAR(table->contentOffset(), top + 1.5f * notch, 0.01f);
+    pushWheel(pixel, 10);  // past the top: held there
+    ASSERT_TRUE(window.step(1.0f / 60));
+    EXPECT_EQ(table->contentOffset(), top);
+
+    // Beside the table, nothing moves.
+    pushWheel({pixel.x, 20}, -2);
+    ASSERT_TRUE(window.step(1.0f / 60));
+    EXPECT_EQ(table->contentOffset(), top);
+    // A host pop-up takes the wheel as it takes presses.
+    window.overlays().showMessage({"お知らせ", "テスト"});
+    ASSERT_TRUE(window.step(1.0f / 60));
+    pushWheel(pixel, -2);
+    ASSERT_TRUE(window.step(1.0f / 60));
+    EXPECT_EQ(table->contentOffset(), top);
+}
+
+struct PickerAnswers : bridges::PickerDelegate {
+    int hour = -1, minute = -1, cancels = 0;
+    void onSuccessPicker(int h, int m) override { hour = h, minute = m; }
+    void onCancelPicker() override { ++cancels; }
+};
+
+// The picker in the window: a held key and a held mouse button repeat on the picker's timing,
+// typed digits set the time, Enter answers it and Escape cancels.
+TEST_F(DesktopWindow, ThePickerTakesHeldArrowsTypedDigitsEnterAndEscape) {
+    desktop::Window& window = openWindow();
+    ASSERT_TRUE(window.step(1.0f / 60));
+    PickerAnswers answers;
+    bridges::PickerManager::setDelegate(&answers);
+    bridges::PickerManager::getTimePicker(2, 8, 30);
+    ASSERT_TRUE(window.step(1.0f / 60));
+    auto& overlays = window.overlays();
+    ASSERT_EQ(overlays.current(), desktop::HostOverlays::Kind::Picker);
+
+    // The up key held for a second, through the system's own repeats, which count for nothing.
+    pushKey(SDL_KEYDOWN, SDLK_UP);
+    ASSERT_TRUE(window.step(1.0f / 60));
+    EXPECT_EQ(overlays.pickerHour(), 9);
+    for (int i = 0; i < 5; ++i) {
+        SDL_Event repeat{};
+        repeat.type = SDL_KEYDOWN;
+        repeat.key.windowID = window.windowId();
+        repeat.key.repeat = 1;
+        repeat.key.keysym.sym = SDLK_UP;
+        ASSERT_EQ(SDL_PushEvent(&repeat), 1);
+    }
+    steps(1);
+    pushKey(SDL_KEYUP, SDLK_UP);
+    steps(0.5);
+    const int afterKey = overlays.pickerHour();
+    EXPECT_GE(afterKey, (8 + desktop::picker::stepsHeldFor(0.95)) % 24);
+    EXPECT_LE(afterKey, (8 + desktop::picker::stepsHeldFor(1.1)) % 24);
+
+    // The minutes' up arrow held with the mouse for 0.6 s.
+    engine::Vec2 minuteUp;
+    for (const auto& b : overlays.buttons())
+        if (b.id == desktop::HostOverlays::ButtonId::MinuteUp)
+            minuteUp = b.rect.center();
+    pushMouse(SDL_MOUSEBUTTONDOWN, minuteUp);
+    steps(0.6);
+    pushMouse(SDL_MOUSEBUTTONUP, minuteUp);
+    steps(0.5);
+    EXPECT_GE(overlays.pickerMinute(), 30 + desktop::picker::stepsHeldFor(0.55));
+    EXPECT_LE(overlays.pickerMinute(), 30 + desktop::picker::stepsHeldFor(0.7));
+
+    // "2145" typed, from the main row and the keypad, then Enter.
+    for (const SDL_Keycode k : {SDLK_2, SDLK_KP_1, SDLK_4, SDLK_KP_5}) {
+        pushKey(SDL_KEYDOWN, k);
+        pushKey(SDL_KEYUP, k);
+    }
+    ASSERT_TRUE(window.step(1.0f / 60));
+    EXPECT_EQ(overlays.pickerHour(), 21);
+    EXPECT_EQ(overlays.pickerMinute(), 45);
+    pushKey(SDL_KEYDOWN, SDLK_RETURN);
+    pushKey(SDL_KEYUP, SDLK_RETURN);
+    ASSERT_TRUE(window.step(1.0f / 60));
+    ASSERT_TRUE(window.step(1.0f / 60));
+    EXPECT_EQ(answers.hour, 21);
+    EXPECT_EQ(answers.minute, 45);
+    EXPECT_FALSE(overlays.active());
+
+    // Escape cancels, with digits typed or not; Backspace first takes a digit back.
+    bridges::PickerManager::getTimePicker(2, 8, 30);
+    ASSERT_TRUE(window.step(1.0f / 60));
+    ASSERT_EQ(overlays.current(), desktop::HostOverlays::Kind::Picker);
+    pushKey(SDL_KEYDOWN, SDLK_7);
+    pushKey(SDL_KEYDOWN, SDLK_BACKSPACE);
+    pushKey(SDL_KEYUP, SDLK_BACKSPACE);
+    ASSERT_TRUE(window.step(1.0f / 60));
+    EXPECT_EQ(overlays.current(), desktop::HostOverlays::Kind::Picker);
+    EXPECT_EQ(overlays.pickerDigits(), "");
+    pushKey(SDL_KEYDOWN, SDLK_1);
+    pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+    pushKey(SDL_KEYUP, SDLK_ESCAPE);
+    ASSERT_TRUE(window.step(1.0f / 60));
+    ASSERT_TRUE(window.step(1.0f / 60));
+    EXPECT_EQ(answers.cancels, 1);
+    EXPECT_EQ(answers.hour, 21) << "no second answer";
+    EXPECT_FALSE(overlays.active());
+    EXPECT_FALSE(session().ended()) << "the picker took Escape, not the app";
+    bridges::PickerManager::setDelegate(nullptr);
 }
 
 }  // namespace
