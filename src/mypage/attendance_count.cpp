@@ -97,11 +97,15 @@ void MyPageScene::decideCountAgain() {
     if (isRecord != app::keys::kRecordClockedIn || !countLabel)
         return;
     nowMinutes = minutesNow();
-    const bool overtime = overtimeMode(nowMinutes, endMinutes);
+    const bool counting = isScheduled(kCountB);
+    // At the end minute itself the time left reads 00:00 and hands over a minute later, so a
+    // running time left is right as it is; a build then starts with the overtime.
+    const bool overtime =
+        overtimeMode(nowMinutes, endMinutes) && (counting || nowMinutes != endMinutes);
     // The count of the right mode catches up with the clock by itself at its next tick; one of
     // the wrong mode would count on from the end time as if it lay ahead (16:30 left at 01:30
     // on a roster ending at 18:00).
-    if (overtime == isScheduled(kCountB))
+    if (overtime == counting)
         return;
     engine::log("MyPageScene:%s", "decideCountAgain");
     stopCounts();

@@ -335,21 +335,27 @@ TEST(MyPageAttendance, AJumpOfTheWallClockDecidesTheHeaderAgain) {
         // Within the same mode the running count just catches up.
         {"2026-03-05 10:00", 5 * 3600, "number_yellow3.fnt", "03:00", true},
         {"2026-03-05 18:10", 2 * 3600, "number_red3.fnt", "02:10", false},
+        // Onto the end minute: the time left reads 00:00 and hands over a minute later.
+        {"2026-03-05 17:00", 3600, "number_yellow3.fnt", "00:00", true},
+        // Just past it: the overtime at once, not a second later.
+        {"2026-03-05 17:00", 3660, "number_red3.fnt", "00:01", false},
     };
     for (const auto& c : cases) {
         AtWork f(c.opened);
         f.jumpClock(c.jump);
         f.h.frame();
-        f.h.advance(1.0);
-        EXPECT_EQ(f.font(), c.font) << c.opened;
-        EXPECT_EQ(countText(f), c.count) << c.opened;
+        // The mode on the frame that sees the jump; the count of an unchanged mode by its tick.
+        EXPECT_EQ(f.font(), c.font) << c.opened << " +" << c.jump;
         EXPECT_EQ(visible(f, {MyPageScene::kHeaderTag, MyPageScene::kTimeLeftCaptionTag}),
                   c.timeLeftCaption)
-            << c.opened;
+            << c.opened << " +" << c.jump;
         EXPECT_EQ(visible(f, {MyPageScene::kHeaderTag, MyPageScene::kOvertimeCaptionTag}),
                   !c.timeLeftCaption)
-            << c.opened;
-        EXPECT_TRUE(f.h.logged("the wall clock jumped")) << c.opened;
+            << c.opened << " +" << c.jump;
+        f.h.advance(1.0);
+        EXPECT_EQ(f.font(), c.font) << c.opened << " +" << c.jump;
+        EXPECT_EQ(countText(f), c.count) << c.opened << " +" << c.jump;
+        EXPECT_TRUE(f.h.logged("the wall clock jumped")) << c.opened << " +" << c.jump;
         // The dog of the mode: walking before the end of work, in an overtime scene after it.
         auto* chara = f.page()->getChildByTag(MyPageScene::kCharaTag);
         ASSERT_NE(chara, nullptr) << c.opened;
