@@ -449,6 +449,7 @@ Clock::Clock() {
 void Clock::reset() {
     virtual_ = false;
     virtualNow_ = 0;
+    virtualMonotonic_ = 0;
     scale_ = 1;
     // The environment is read (never written) to start in the zone the user runs in.
     const char* tz = std::getenv("TZ");
@@ -462,6 +463,13 @@ double Clock::now() const {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+double Clock::monotonic() const {
+    if (virtual_)
+        return virtualMonotonic_;
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 void Clock::useRealTime() {
     virtual_ = false;
 }
@@ -472,8 +480,10 @@ void Clock::useVirtualTime(double epochSeconds) {
 }
 
 void Clock::advance(double seconds) {
-    if (virtual_ && seconds > 0)
+    if (virtual_ && seconds > 0) {
         virtualNow_ += seconds * scale_;
+        virtualMonotonic_ += seconds * scale_;
+    }
 }
 
 void Clock::setTimeZone(const std::string& zone) {

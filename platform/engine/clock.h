@@ -85,6 +85,11 @@ class Clock {
     bool isVirtual() const { return virtual_; }
     // Moves virtual time forward (no effect on real time). Called by the director's tick.
     void advance(double seconds);
+    // Seconds that only ever move forward with the frames (real: the system's monotonic clock,
+    // which stands still while the machine is suspended; virtual: what advance() added). The
+    // wall clock moving further than this between two frames is a jump of the device clock or a
+    // suspend, never an idle: an idle moves both alike.
+    double monotonic() const;
     // A virtual clock runs `scale` times faster than the ticks it is given (1 by default).
     void setScale(double scale) { scale_ = scale; }
     double scale() const { return scale_; }
@@ -110,6 +115,7 @@ class Clock {
     std::shared_ptr<const ZoneRules> rules() const;
     bool virtual_ = false;
     double virtualNow_ = 0;
+    double virtualMonotonic_ = 0;
     double scale_ = 1;
     std::string zone_;
     mutable std::mutex rulesMutex_;

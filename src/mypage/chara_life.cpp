@@ -151,15 +151,18 @@ void MyPageScene::viewButtonNikukyu(float) {
                      static_cast<float>(*wait));
         return;
     }
-    if (!app::checkNetwork(false, ""))
+    if (!app::checkNetwork(false, "")) {
+        pawButtonOffline_ = true;
         return;
+    }
     runAction(engine::Sequence::create(engine::DelayTime::create(kPawButtonDelay),
                                        engine::CallFunc::create([this] { showPawButton(); })));
 }
 
 void MyPageScene::pawButtonAfterBackground() {
-    // A talk under way keeps its button; one already shown needs nothing.
-    if (talkBusy() || getChildByTag(kPawMenuTag))
+    // A talk under way keeps its button; one already shown needs nothing. With no reachable
+    // server the button waits for the next build of My Page, not for the next return.
+    if (pawButtonOffline_ || talkBusy() || getChildByTag(kPawMenuTag))
         return;
     unschedule(kPawButtonTimer);
     viewButtonNikukyu(0);

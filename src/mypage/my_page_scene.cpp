@@ -35,6 +35,8 @@ bool MyPageScene::init() {
     const bool initStartUpFlag = store.getBool(app::keys::kInitStartUpFlag, true);
     locationFlag = store.getBool(app::keys::kInitLocationFlag, true);
     isDialog = false;
+    lastWall_ = engine::Clock::shared().now();
+    lastMonotonic_ = engine::Clock::shared().monotonic();
 
     const engine::LocalTime local = engine::Clock::shared().localTime();
     const int monthIndex = app::keys::monthIndex(local.year, local.month);
@@ -104,7 +106,10 @@ void MyPageScene::initView() {
     bar->addChild(points, 0, kPointLabelTag);
 
     viewButtonNikukyu(0);
-    app::Foreground::listen(this, [this] { pawButtonAfterBackground(); });
+    app::Foreground::listen(this, [this] {
+        decideCountAgain();
+        pawButtonAfterBackground();
+    });
     createChara(true);
 }
 
@@ -119,6 +124,7 @@ void MyPageScene::update(float) {
     engine::Node* area = getChildByTag(kCharaTouchAreaTag);
     if (chara && area)
         area->setPosition(chara->getPos());
+    noticeClockJump();
 }
 
 void MyPageScene::sePlay() {

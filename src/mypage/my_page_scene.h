@@ -221,6 +221,14 @@ class MyPageScene : public engine::Layer,
     void addPanelPiece(engine::Node* piece, int tag = engine::kNoTag);
     void buildSetupNotice();
     void startCount();
+    // The count's mode and count decided again from the clock, as the panel build decides them,
+    // for when the clock moved without the count seeing it (away in the background, a suspend,
+    // the device clock set): the running count would go on in the mode of before. Nothing
+    // happens unless clocked in.
+    void decideCountAgain();
+    // Each frame: a wall clock that moved more than a minute beyond the monotonic clock since
+    // the last frame jumped, and the count is decided again.
+    void noticeClockJump();
     // Replaces the count label by an empty one in `font` at the count's place.
     void makeCountLabel(const char* font);
     void dialogMenuHide();
@@ -240,7 +248,7 @@ class MyPageScene : public engine::Layer,
     bool charaTouched(engine::Vec2 location);
     void showPawButton();
     // Back from the background: the paw button's timer stood still meanwhile, so it reckons
-    // again from the end of the last talk.
+    // again from the end of the last talk; not when the server was found unreachable.
     void pawButtonAfterBackground();
     // Shows a loaded script's first line.
     void startTalk(std::vector<TalkConfig> lines);
@@ -289,6 +297,12 @@ class MyPageScene : public engine::Layer,
     float posX = 0, posY = 0;
     // 1 while the paw button accepts a tap.
     int talkButtonReady = 0;
+    // A reachability check of the paw button failed: the button stays hidden until My Page is
+    // built again, a return from the background included.
+    bool pawButtonOffline_ = false;
+    // The wall and monotonic clocks at the last frame.
+    double lastWall_ = 0;
+    double lastMonotonic_ = 0;
     // Today's rare draw, read when the scene is made.
     RareDraw rare_ = RareDraw::today();
 };

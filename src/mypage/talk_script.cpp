@@ -22,7 +22,7 @@ std::optional<TalkConfig> lineOf(const picojson::value& value) {
         return std::nullopt;
     const auto type = truncatedInt(items[0]);
     const auto link = truncatedInt(items[2]);
-    if (!type || !link || *link < 0)
+    if (!type || !link)
         return std::nullopt;
     return TalkConfig{*type, items[1].get<std::string>(), *link};
 }

@@ -11,7 +11,9 @@ namespace mypage {
 struct TalkConfig {
     int typeTalk = 0;  // 1 left balloon, 2 right balloon, 9 end of the script, else centre
     std::string sentence;
-    int typeLink = 0;  // 0 none; n links to entry n, counted from 1, of the talk links
+    // 0 none; any other number is a link, to entry n (counted from 1) of the talk links. A number
+    // that names no entry (below 1, or past the list) is still a link: it opens nothing.
+    int typeLink = 0;
 };
 
 inline constexpr int kTalkLeft = 1;
@@ -27,8 +29,8 @@ struct TalkScript {
 
 // Reads a talk document. Lines are taken in order up to the first end line or the 30th line;
 // lines past that point are never looked at. A document of another form, or a line that is not
-// [number, text, number] with a link number of at least 0, is refused as a whole, so nothing of
-// it is ever shown. No lines at all, or the end line first, is a script that ends at once.
+// [number, text, number], is refused as a whole, so nothing of it is ever shown. No lines at all,
+// or the end line first, is a script that ends at once.
 TalkScript parseTalkScript(const std::string& body);
 
 }  // namespace mypage

@@ -266,12 +266,14 @@ void MyPageScene::talkRemove() {
 }
 
 void MyPageScene::buttonLinkCallback(engine::Ref* sender) {
-    const int n = static_cast<engine::Node*>(sender)->tag() - 1;
-    if (n >= 0 && static_cast<size_t>(n) < _talkLinkUrl.size())
+    // The tag is the line's link number, which may be any int, so it is checked before it is
+    // turned into an index.
+    const int link = static_cast<engine::Node*>(sender)->tag();
+    if (link >= 1 && static_cast<size_t>(link) <= _talkLinkUrl.size())
         bridges::WebView::openLinkView(
-            _talkLinkUrl[static_cast<size_t>(n)].link_url_android.c_str());
+            _talkLinkUrl[static_cast<size_t>(link) - 1].link_url_android.c_str());
     else
-        engine::log("MyPageScene:buttonLinkCallback no talk link %d", n + 1);
+        engine::log("MyPageScene:buttonLinkCallback no talk link %d", link);
     bridges::GoogleAnalyticsTracker::sendEvent("MyPageScene", "TalkBallon", "Link", 1);
 }
 

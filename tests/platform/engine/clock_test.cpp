@@ -324,3 +324,31 @@ TEST_F(EngineClock, TheSystemZoneIsReadFromLocaltimeWhenNoZoneIsGiven) {
         EXPECT_EQ(ours.day, tm.tm_mday) << t;
     }
 }
+
+// The monotonic reading moves with the frames only: setting the wall clock leaves it, so the two
+// part by exactly the jump, while the frames (at any scale) move both alike.
+TEST_F(EngineClock, TheMonotonicReadingMovesWithTheFramesAndNotWithASetWallClock) {
+    Clock& clock = Clock::shared();
+    clock.useVirtualTime(utcInstant(2026, 3, 5, 9));
+    const double wall = clock.now();
+    const double monotonic = clock.monotonic();
+    clock.advance(2.5);
+    EXPECT_DOUBLE_EQ(clock.now() - wall, 2.5);
+    EXPECT_DOUBLE_EQ(clock.monotonic() - monotonic, 2.5);
+    clock.setScale(60);
+    clock.advance(1.0);
+    EXPECT_DOUBLE_EQ(clock.now() - wall, 62.5);
+    EXPECT_DOUBLE_EQ(clock.monotonic() - monotonic, 62.5);
+    clock.advance(-5.0);
+    EXPECT_DOUBLE_EQ(clock.monotonic() - monotonic, 62.5) << "it never goes back";
+
+    clock.useVirtualTime(clock.now() + 8 * 3600.0);
+    EXPECT_DOUBLE_EQ(clock.now() - wall, 8 * 3600.0 + 62.5);
+    EXPECT_DOUBLE_EQ(clock.monotonic() - monotonic, 62.5);
+
+    // Real time: the system's monotonic clock, which only moves forward.
+    clock.useRealTime();
+    const double first = clock.monotonic();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GT(clock.monotonic(), first);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/foreground.h"
 #include "engine/clock.h"
 #include "tests/src/mypage/my_page_fixture.h"
 
@@ -274,4 +275,107 @@ TEST(MyPageAttendance, AlarmIsSentOnlyForACompleteRosterWithWorkDays) {
             EXPECT_EQ(f.hostActivity().callCount("alarmSetting"), 0u) << c.what;
         EXPECT_EQ(f.hostActivity().callCount("alarmCanceling"), 0u) << c.what;
     }
+}
+
+namespace {
+// Clocked in on a 09:00-18:00 roster, My Page opened at `now` and its count shown.
+struct AtWork : MyPageFixture {
+    explicit AtWork(const char* now) : MyPageFixture(now) {
+        laterVisit();
+        setRoster(9, 0, 18, 0);
+        store().setInt("Key_Recored_2026_2_5", keys::kRecordClockedIn);
+        openMyPage();
+        h.advance(1.0);
+    }
+    // Time passing with no frames, the wall and monotonic clocks together: the app in the
+    // background, or a window that sleeps.
+    static void away(double seconds) { engine::Clock::shared().advance(seconds); }
+    std::string font() const {
+        return page()->countDisplay() ? page()->countDisplay()->fntFile() : "(no count)";
+    }
+    // The overtime line of the clock-out dialog, which reckons from the clock.
+    bool clockoutSays(const char* overtimeLine) {
+        if (!tapAndSettle("button_clockout_off.png"))
+            return false;
+        return h.findLabel(overtimeLine) != nullptr;
+    }
+};
+}  // namespace
+
+TEST(MyPageAttendance, BackFromTheBackgroundPastTheEndTheHeaderCountsTheOvertime) {
+    AtWork f("2026-03-05 17:00");
+    ASSERT_EQ(countText(f), "01:00");
+    AtWork::away(8.5 * 3600);  // a laptop closed until 01:30
+    app::Foreground::announce();
+    EXPECT_EQ(f.font(), "number_red3.fnt");
+    EXPECT_EQ(countText(f), "07:30");
+    EXPECT_FALSE(visible(f, {MyPageScene::kHeaderTag, MyPageScene::kTimeLeftCaptionTag}));
+    EXPECT_TRUE(visible(f, {MyPageScene::kHeaderTag, MyPageScene::kOvertimeCaptionTag}));
+    f.h.advance(61.0);
+    EXPECT_EQ(countText(f), "07:31");
+    EXPECT_EQ(f.font(), "number_red3.fnt");
+    EXPECT_TRUE(f.clockoutSays("本日の残業時間：7時間31分"));
+}
+
+// The wall clock running ahead of the frames by more than a minute is a suspend or a change of
+// the device clock: the header is decided again as at the build, in whichever direction that
+// goes, with no return from the background.
+TEST(MyPageAttendance, AJumpOfTheWallClockDecidesTheHeaderAgain) {
+    struct Case {
+        const char* opened;
+        double jump;
+        const char* font;
+        const char* count;
+        bool timeLeftCaption;
+    };
+    const Case cases[] = {
+        {"2026-03-05 17:00", 8.5 * 3600, "number_red3.fnt", "07:30", false},
+        // Overtime at 19:00, woken at 07:00 the next morning: the build's time left again.
+        {"2026-03-05 19:00", 12 * 3600, "number_yellow3.fnt", "11:00", true},
+        // Within the same mode the running count just catches up.
+        {"2026-03-05 10:00", 5 * 3600, "number_yellow3.fnt", "03:00", true},
+        {"2026-03-05 18:10", 2 * 3600, "number_red3.fnt", "02:10", false},
+        // Onto the end minute: the time left reads 00:00 and hands over a minute later.
+        {"2026-03-05 17:00", 3600, "number_yellow3.fnt", "00:00", true},
+        // Just past it: the overtime at once, not a second later.
+        {"2026-03-05 17:00", 3660, "number_red3.fnt", "00:01", false},
+    };
+    for (const auto& c : cases) {
+        AtWork f(c.opened);
+        f.jumpClock(c.jump);
+        f.h.frame();
+        // The mode on the frame that sees the jump; the count of an unchanged mode by its tick.
+        EXPECT_EQ(f.font(), c.font) << c.opened << " +" << c.jump;
+        EXPECT_EQ(visible(f, {MyPageScene::kHeaderTag, MyPageScene::kTimeLeftCaptionTag}),
+                  c.timeLeftCaption)
+            << c.opened << " +" << c.jump;
+        EXPECT_EQ(visible(f, {MyPageScene::kHeaderTag, MyPageScene::kOvertimeCaptionTag}),
+                  !c.timeLeftCaption)
+            << c.opened << " +" << c.jump;
+        f.h.advance(1.0);
+        EXPECT_EQ(f.font(), c.font) << c.opened << " +" << c.jump;
+        EXPECT_EQ(countText(f), c.count) << c.opened << " +" << c.jump;
+        EXPECT_TRUE(f.h.logged("the wall clock jumped")) << c.opened << " +" << c.jump;
+        // The dog of the mode: walking before the end of work, in an overtime scene after it.
+        auto* chara = f.page()->getChildByTag(MyPageScene::kCharaTag);
+        ASSERT_NE(chara, nullptr) << c.opened;
+        EXPECT_TRUE(chara->isVisible()) << c.opened;
+        EXPECT_EQ(f.page()->programme() == 1, c.timeLeftCaption) << c.opened;
+    }
+}
+
+TEST(MyPageAttendance, ALongIdleMovesBothClocksAndIsNoJump) {
+    {
+        AtWork f("2026-03-05 17:00");
+        AtWork::away(8.5 * 3600);
+        f.h.advance(2.0);
+        EXPECT_FALSE(f.h.logged("the wall clock jumped"));
+        EXPECT_FALSE(f.h.logged("decideCountAgain"));
+        EXPECT_EQ(f.font(), "number_yellow3.fnt") << "the count of the build goes on";
+    }
+    // Nor is a minute's drift: only more than a minute beyond the frames counts.
+    AtWork f("2026-03-05 17:00");
+    f.jumpClock(59.0);
+    f.h.frame();
+    EXPECT_FALSE(f.h.logged("the wall clock jumped"));
 }

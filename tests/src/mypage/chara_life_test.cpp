@@ -330,3 +330,50 @@ TEST(MyPageCharaLife, PawButtonStaysHiddenWithoutTheContentServer) {
     EXPECT_EQ(page->getChildByTag(MyPageScene::kPawMenuTag), nullptr);
     EXPECT_TRUE(f.h.logged("ネットワークチェック：無効"));
 }
+
+// Once My Page found the content server unreachable, a return from the background does not bring
+// the paw button back, even with the server reachable by then; the next build of My Page does.
+TEST(MyPageCharaLife, PawButtonOfAnUnreachableServerWaitsForTheNextBuildNotTheForeground) {
+    CompanionsFixture f;
+    ASSERT_TRUE(f.started);
+    f.laterVisit();
+    app::Settings::shared().set("contentServer", "http://127.0.0.1:9");
+    auto* page = f.openMyPage();
+    f.h.advance(3.0);
+    ASSERT_EQ(page->getChildByTag(MyPageScene::kPawMenuTag), nullptr);
+
+    app::Settings::shared().set("contentServer", f.server.baseUrl());
+    f.jumpClock(2 * 3600);
+    app::Foreground::announce();
+    f.h.advance(3.0);
+    EXPECT_EQ(page->getChildByTag(MyPageScene::kPawMenuTag), nullptr);
+    EXPECT_FALSE(page->isScheduled("viewButtonNikukyu"));
+
+    page = f.openMyPage();
+    f.h.advance(1.1);
+    EXPECT_NE(page->getChildByTag(MyPageScene::kPawMenuTag), nullptr);
+}
+
+// A wait that ends while the app is away still reckons from the last talk, and a server that
+// cannot be reached at that moment keeps the button hidden at the returns after it.
+TEST(MyPageCharaLife, PawButtonAfterTheWaitChecksTheServerOnceAndThenWaitsForABuild) {
+    CompanionsFixture f;
+    ASSERT_TRUE(f.started);
+    f.laterVisit();
+    f.store().setInt(keys::kTalkIntervalTime, 3600);
+    f.store().setDouble(keys::kRecordTime2, engine::Clock::shared().now() - 600);
+    auto* page = f.openMyPage();
+    EXPECT_TRUE(page->isScheduled("viewButtonNikukyu"));
+
+    app::Settings::shared().set("contentServer", "http://127.0.0.1:9");
+    f.jumpClock(3600);
+    app::Foreground::announce();
+    f.h.advance(2.0);
+    EXPECT_EQ(page->getChildByTag(MyPageScene::kPawMenuTag), nullptr);
+
+    app::Settings::shared().set("contentServer", f.server.baseUrl());
+    f.jumpClock(600);
+    app::Foreground::announce();
+    f.h.advance(2.0);
+    EXPECT_EQ(page->getChildByTag(MyPageScene::kPawMenuTag), nullptr);
+}

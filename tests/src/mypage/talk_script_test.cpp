@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,25 @@ TEST(MyPageTalkScriptTest, StopsAtThirtyLinesAndKeepsAScriptWithoutAnEnd) {
     EXPECT_TRUE(noLines.lines.empty());
 }
 
+TEST(MyPageTalkScriptTest, AnyLinkNumberIsALinkEvenOneThatNamesNoEntry) {
+    struct Case {
+        const char* link;
+        int read;
+    };
+    for (const Case c :
+         {Case{"-1", -1}, Case{"-1.9", -1}, Case{"-2147483648", std::numeric_limits<int>::min()},
+          Case{"2147483647", std::numeric_limits<int>::max()}, Case{"-0.5", 0}}) {
+        const auto script = mypage::parseTalkScript(std::string(R"({"talk":[[1,"a",)") + c.link +
+                                                    R"(],[9,"",0]]})");
+        ASSERT_TRUE(script.ok) << c.link << ": " << script.logLine;
+        ASSERT_EQ(script.lines.size(), 2u) << c.link;
+        EXPECT_EQ(script.lines[0].typeLink, c.read) << c.link;
+        EXPECT_EQ(script.lines[0].sentence, "a") << c.link;
+    }
+    // Beyond the int range is still no number the script can use.
+    EXPECT_FALSE(mypage::parseTalkScript(R"({"talk":[[1,"a",-2147483649],[9,"",0]]})").ok);
+}
+
 TEST(MyPageTalkScriptTest, DocumentsOfAnotherFormAreRefusedWhole) {
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"not json", "<html>"},
@@ -57,7 +77,6 @@ TEST(MyPageTalkScriptTest, DocumentsOfAnotherFormAreRefusedWhole) {
         {"type text", R"({"talk":[["1","a",0],[9,"",0]]})"},
         {"sentence number", R"({"talk":[[1,5,0],[9,"",0]]})"},
         {"link text", R"({"talk":[[1,"a","0"],[9,"",0]]})"},
-        {"negative link", R"({"talk":[[1,"a",-1],[9,"",0]]})"},
         {"huge type", R"({"talk":[[1e30,"a",0],[9,"",0]]})"},
         {"type beyond a double", R"({"talk":[[1e400,"a",0],[9,"",0]]})"},
         {"beyond a double in a broken document", R"({"talk":[[1,"a",-1e400)"},

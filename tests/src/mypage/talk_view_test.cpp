@@ -256,6 +256,30 @@ TEST(MyPageTalkView, LinkButtonOpensItsEntryAndAlwaysCounts) {
     EXPECT_EQ(f.hostActivity().callCount("sendEvent"), 2u);
 }
 
+// A served line whose link number names no entry is still the server's talk, not a packaged one:
+// its balloon carries a link that opens nothing and still counts.
+TEST(MyPageTalkView, NegativeLinkNumbersAreServedLinksThatOpenNothing) {
+    Talking f;
+    f.server.switches().setTalkDocument(
+        R"({"talk":[[1,"マイナスのリンク",-1],[2,"いちばん小さい",-2147483648],[9,"",0]]})");
+    auto* page = f.open();
+    mypage::MyPageSceneTestPeer::setTalkLinks(
+        *page, {{"https://ios.example/a", "https://android.example/a"}});
+    ASSERT_TRUE(f.tapPaw());
+    EXPECT_NE(f.h.findLabel("マイナスのリンク"), nullptr) << "the served talk was refused";
+    ASSERT_TRUE(f.tapPaw());
+    EXPECT_NE(f.h.findLabel("いちばん小さい"), nullptr);
+
+    for (int line : {0, 1}) {
+        auto* menu = page->getChildByTag(MyPageScene::kLinkTagBase + line);
+        ASSERT_NE(menu, nullptr) << line;
+        ASSERT_TRUE(f.h.tapNode(menu->children().at(0))) << line;
+    }
+    EXPECT_EQ(f.hostActivity().callCount("linkView"), 0u);
+    EXPECT_EQ(f.hostActivity().callCount("sendEvent"), 2u);
+    EXPECT_EQ(f.lastHost("sendEvent"), "sendEvent \"MyPageScene\" \"TalkBallon\" \"Link\" 1");
+}
+
 TEST(MyPageTalkView, PointsOutsideTheRangeAreTwenty) {
     for (int configured : {150, -1, 100, 0}) {
         Talking f;
