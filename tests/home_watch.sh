@@ -27,9 +27,14 @@ usage="usage: home_watch.sh record STATE_DIR TEST_HOME | check STATE_DIR"
 mode=$1
 state=$2
 
-# The real homes: the environment's and the password database's, once each.
+# The real homes: the environment's and the password database's, once each. (The watch's own test
+# names the second in POMUTA_HOME_WATCH_PASSWD_HOME, so that it sees only homes it made up.)
 homes() {
-    entry=$(getent passwd "$(id -u)" 2>/dev/null | cut -d: -f6) || entry=''
+    if [ -n "${POMUTA_HOME_WATCH_PASSWD_HOME:-}" ]; then
+        entry=$POMUTA_HOME_WATCH_PASSWD_HOME
+    else
+        entry=$(getent passwd "$(id -u)" 2>/dev/null | cut -d: -f6) || entry=''
+    fi
     for home in "${HOME:-}" "$entry"; do
         [ -n "$home" ] && [ "$home" != / ] && printf '%s\n' "$home"
     done | sort -u
