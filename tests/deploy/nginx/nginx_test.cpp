@@ -3,16 +3,14 @@
 // its access log, slow clients, and how deploy/nginx/serve starts and stops it.
 #include <arpa/inet.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -381,24 +379,6 @@ TEST(NginxServeTest, AsRootTheWorkersRunAsTheOwnerOfTheContent) {
     EXPECT_EQ(nginx.stop(), 0);
 }
 
-// Runs a program with its output thrown away: its exit status, or -1 when it did not run or end.
-int runQuietly(const std::vector<std::string>& words) {
-    std::vector<char*> argv;
-    for (const auto& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 // What another user needs of the checkout to run serve (the script with the configuration beside
 // it, and the content), copied into a temporary folder that everyone may enter and read: the
 // checkout itself may sit in a folder others cannot enter, as root's home is on Debian.
@@ -435,6 +415,17 @@ class ReadableCopy {
             error_ = "cannot open " + root.string() + " to others: " + ec.message();
     }
     const std::string& error() const { return error_; }
+    // The folder around the copy that others cannot enter (with TMPDIR inside one), if any.
+    std::optional<fs::path> closedFolderAround() const {
+        for (fs::path folder = fs::path(dir_.path()).parent_path();;
+             folder = folder.parent_path()) {
+            struct stat info {};
+            if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0)
+                return folder;
+            if (folder == folder.root_path() || folder.empty())
+                return std::nullopt;
+        }
+    }
     fs::path serve() const { return fs::path(dir_.path()) / "deploy" / "serve"; }
     fs::path content() const { return fs::path(dir_.path()) / "content"; }
 
@@ -456,13 +447,9 @@ TEST(NginxServeTest, RunsAsAnOrdinaryUser) {
     if (root) {
         copy.emplace();
         ASSERT_EQ(copy->error(), "");
-        // A temporary folder inside one closed to others (TMPDIR so set) leaves nothing to try.
-        std::vector<std::string> probe = asNobody;
-        probe.insert(probe.end(), {"test", "-x", copy->serve().string(), "-a", "-r",
-                                   (copy->content() / "config.json").string()});
-        if (runQuietly(probe) != 0)
-            GTEST_SKIP() << "'nobody' cannot reach " << copy->serve()
-                         << " (a temporary folder inside one closed to others?)";
+        if (const auto closed = copy->closedFolderAround())
+            GTEST_SKIP() << "'nobody' cannot reach a copy of the server in " << *closed
+                         << ", which others cannot enter";
         // serve's own path comes after the launcher; the copy is run in its place.
         launcher = asNobody;
         launcher.insert(launcher.end(),
