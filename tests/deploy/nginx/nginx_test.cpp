@@ -3,12 +3,14 @@
 // its access log, slow clients, and how deploy/nginx/serve starts and stops it.
 #include <arpa/inet.h>
 #include <errno.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -376,16 +379,83 @@ TEST(NginxServeTest, AsRootTheWorkersRunAsTheOwnerOfTheContent) {
     EXPECT_EQ(nginx.stop(), 0);
 }
 
+// What another user needs of the checkout to run serve (the script with the configuration beside
+// it, and the content), copied into a temporary folder that everyone may enter and read: the
+// checkout itself may sit in a folder others cannot enter, as root's home is on Debian.
+class ReadableCopy {
+  public:
+    ReadableCopy() : dir_("pomuta-nginx-copy") {
+        if (dir_.path().empty()) {
+            error_ = "no temporary folder";
+            return;
+        }
+        const fs::path root(dir_.path());
+        std::error_code ec;
+        fs::copy(services::testing::nginxServeScript().parent_path(), root / "deploy",
+                 fs::copy_options::recursive, ec);
+        if (!ec)
+            fs::copy(kContent, root / "content", fs::copy_options::recursive, ec);
+        if (ec) {
+            error_ = "cannot copy the server into " + root.string() + ": " + ec.message();
+            return;
+        }
+        // Whatever the checkout's umask made of the originals.
+        const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+        const auto readable = fs::perms::owner_read | fs::perms::owner_write |
+                              fs::perms::group_read | fs::perms::others_read;
+        fs::permissions(root, open, ec);
+        for (auto it = fs::recursive_directory_iterator(root, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            const bool enterable = it->is_directory() || (it->status().permissions() &
+                                                          fs::perms::owner_exec) != fs::perms::none;
+            fs::permissions(it->path(), enterable ? open : readable, ec);
+        }
+        if (ec)
+            error_ = "cannot open " + root.string() + " to others: " + ec.message();
+    }
+    const std::string& error() const { return error_; }
+    // The folder around the copy that others cannot enter (with TMPDIR inside one), if any.
+    std::optional<fs::path> closedFolderAround() const {
+        for (fs::path folder = fs::path(dir_.path()).parent_path();;
+             folder = folder.parent_path()) {
+            struct stat info {};
+            if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0)
+                return folder;
+            if (folder == folder.root_path() || folder.empty())
+                return std::nullopt;
+        }
+    }
+    fs::path serve() const { return fs::path(dir_.path()) / "deploy" / "serve"; }
+    fs::path content() const { return fs::path(dir_.path()) / "content"; }
+
+  private:
+    engine::testing::TempDirectory dir_;
+    std::string error_;
+};
+
 TEST(NginxServeTest, RunsAsAnOrdinaryUser) {
     // Run by root (as in CI), the server is started as 'nobody', which may write its working
-    // directory and nothing else of ours.
+    // directory and nothing else of ours, and reads a copy of the server that it can reach.
     const bool root = ::geteuid() == 0;
-    if (root) {
-        ASSERT_TRUE(nobody());
-    }
+    if (root && (!nobody() || !::getgrnam("nogroup")))
+        GTEST_SKIP() << "run by root, this needs a user 'nobody' and a group 'nogroup'";
     const std::vector<std::string> asNobody = {"setpriv", "--reuid=nobody", "--regid=nogroup",
                                                "--clear-groups", "--"};
-    NginxServer nginx(kContent, 1, root ? asNobody : std::vector<std::string>{});
+    std::optional<ReadableCopy> copy;
+    std::vector<std::string> launcher;
+    if (root) {
+        copy.emplace();
+        ASSERT_EQ(copy->error(), "");
+        if (const auto closed = copy->closedFolderAround())
+            GTEST_SKIP() << "'nobody' cannot reach a copy of the server in " << *closed
+                         << ", which others cannot enter";
+        // serve's own path comes after the launcher; the copy is run in its place.
+        launcher = asNobody;
+        launcher.insert(launcher.end(),
+                        {"sh", "-c", "shift; exec \"$0\" \"$@\"", copy->serve().string()});
+    }
+    NginxServer nginx(root ? copy->content() : kContent, 1, launcher);
     if (root) {
         fs::permissions(nginx.baseDir(), fs::perms::owner_all | fs::perms::others_exec);
         fs::create_directories(nginx.workDir());
