@@ -25,8 +25,13 @@ for case in TERM INT TERM+TERM; do
         fi
         sleep 0.05
     done
-    kill -"$signal" "$app"
-    [ "$case" != "$signal" ] && kill -"$signal" "$app"
+    # One kill for both signals of a pair: two commands could fall more than the app's repeat
+    # window apart on a loaded machine, and a late repeat rightly ends the app at once.
+    if [ "$case" != "$signal" ]; then
+        kill -"$signal" "$app" "$app"
+    else
+        kill -"$signal" "$app"
+    fi
     (sleep 30 && kill -9 "$app") >/dev/null 2>&1 &
     dog=$!
     wait "$app"
