@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# `./dev arm64`: the cross build for aarch64 and its run under qemu-user.
+#
+# 1. The art generators, which run at build time, built natively into build-arm64/host-tools/.
+# 2. TARGETS cross-built into build-arm64/ (cmake/aarch64-linux-gnu.cmake; Release, no
+#    sanitizers: ASan does not run under qemu-user), drawing its art with those generators.
+# 3. Under qemu-aarch64, on the multiarch arm64 C library (no -L): every scenario script and demo
+#    as CTest runs them (tests/scenarios/run_scenario.sh), then the unit tests but EXCLUDED_TESTS.
+# The last line is `N passed, M failed`, and the status is non-zero when anything failed. HOME
+# and the XDG folders of every run are inside build-arm64/run/, so nothing lands in the real home.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+BUILD=$ROOT/build-arm64
+HOST_TOOLS=$BUILD/host-tools
+LOGS=$BUILD/logs
+RUN=$BUILD/run
+
+# What the cross build makes. pomuta_tests brings store_crash_child, which its store tests run.
+TARGETS=(pomuta pomuta-services pomuta_tests)
+
+# Unit tests that do not run here, each for a reason that is not the code's.
+EXCLUDED_TESTS=(
+  # A real window: SDL's video needs an X display (natively they run under Xvfb).
+  'DesktopWindow.*'
+  # Starts store_crash_child, an arm64 program, from the test: qemu-user runs the program it is
+  # given, but the kernel starts a child's arm64 binary only through binfmt_misc, which
+  # qemu-user does not register (and registering it is a change to the whole machine).
+  'StoreTest.EveryReturnedFlushSurvivesSigkill'
+)
+
+# Seconds one script or one shard of the unit tests may take under qemu before it counts as hung.
+RUN_TIMEOUT=${ARM64_RUN_TIMEOUT:-900}
+
+step() { echo "arm64: $*"; }
+# Runs a build step with its output in a log, which is shown only when the step fails.
+logged() {
+  local log=$1
+  shift
+  if ! "$@" >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "arm64: failed: $* (the whole output is in ${log#"$ROOT"/})" >&2
+    exit 1
+  fi
+}
+
+mkdir -p "$LOGS"
+step "art generators, native, into build-arm64/host-tools/ ($JOBS jobs)"
+logged "$LOGS/host-tools.log" cmake -S "$ROOT" -B "$HOST_TOOLS" -DCMAKE_BUILD_TYPE=Release \
+  -DPOMUTA_SANITIZE=OFF
+logged "$LOGS/host-tools-build.log" cmake --build "$HOST_TOOLS" --target pomuta_artgen actor_artgen \
+  --parallel "$JOBS"
+
+step "cross build for aarch64 into build-arm64/: ${TARGETS[*]} ($JOBS jobs)"
+logged "$LOGS/configure.log" cmake -S "$ROOT" -B "$BUILD" \
+  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/aarch64-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DPOMUTA_SANITIZE=OFF -DPOMUTA_HOST_TOOLS_DIR="$HOST_TOOLS"
+logged "$LOGS/build.log" cmake --build "$BUILD" --target "${TARGETS[@]}" --parallel "$JOBS"
+# The ELF header's machine field (bytes 18 and 19, little-endian): 0xb7 is aarch64.
+for program in "$BUILD/desktop/pomuta" "$BUILD/tests/pomuta_tests"; do
+  if [ "$(od -An -tx1 -j18 -N2 "$program" | tr -d ' ')" != b700 ]; then
+    echo "arm64: ${program#"$ROOT"/} is not an aarch64 program" >&2
+    exit 1
+  fi
+done
+
+# A fresh home for the runs; the scripts and shards each take a folder of their own beneath it.
+rm -rf "$RUN" "$LOGS/runs"
+mkdir -p "$RUN/home" "$RUN/tmp" "$LOGS/runs"
+export HOME=$RUN/home XDG_DATA_HOME=$RUN/home/.local/share XDG_CONFIG_HOME=$RUN/home/.config
+export XDG_CACHE_HOME=$RUN/home/.cache XDG_STATE_HOME=$RUN/home/.local/state TMPDIR=$RUN/tmp
+unset DISPLAY WAYLAND_DISPLAY
+# run_scenario.sh starts the program it is given; under qemu that is this two-line stand-in.
+printf '#!/bin/sh\nexec qemu-aarch64 "%s" "$@"\n' "$BUILD/desktop/pomuta" >"$RUN/pomuta"
+chmod +x "$RUN/pomuta"
+
+scripts=("$ROOT"/tests/scenarios/*.txt "$ROOT"/demo/*.txt)
+step "under qemu-aarch64: ${#scripts[@]} scenario scripts and demos, then the unit tests ($JOBS at once)"
+export ROOT RUN LOGS RUN_TIMEOUT
+printf '%s\n' "${scripts[@]}" | xargs -P "$JOBS" -I{} sh -c '
+  script={}
+  kind=scenario
+  case "$script" in "$ROOT"/demo/*) kind=demo ;; esac
+  name=$kind.$(basename "$script" .txt)
+  log="$LOGS/runs/$name.log"
+  timeout "$RUN_TIMEOUT" sh "$ROOT/tests/scenarios/run_scenario.sh" "$RUN/pomuta" "$script" >"$log" 2>&1
+  echo $? >"$LOGS/runs/$name.status"
+'
+
+# The unit tests in JOBS shards at once; each test's own OK or FAILED line is counted.
+filter="-$(IFS=:; echo "${EXCLUDED_TESTS[*]}")"
+for ((shard = 0; shard < JOBS; shard++)); do
+  (
+    cd "$BUILD/tests"
+    status=0
+    GTEST_TOTAL_SHARDS=$JOBS GTEST_SHARD_INDEX=$shard timeout "$RUN_TIMEOUT" \
+      qemu-aarch64 "$BUILD/tests/pomuta_tests" --gtest_filter="$filter" --gtest_color=no \
+      >"$LOGS/runs/unit.$shard.log" 2>&1 || status=$?
+    echo "$status" >"$LOGS/runs/unit.$shard.status"
+  ) &
+done
+wait
+
+passed=0
+failed=0
+script_passed=0
+for status_file in "$LOGS"/runs/scenario.*.status "$LOGS"/runs/demo.*.status; do
+  name=$(basename "$status_file" .status)
+  status=$(cat "$status_file")
+  if [ "$status" = 0 ]; then
+    script_passed=$((script_passed + 1))
+  else
+    [ "$status" = 124 ] && status="hung past ${RUN_TIMEOUT}s"
+    echo "FAILED $name (exit $status; ${LOGS#"$ROOT"/}/runs/$name.log)"
+    failed=$((failed + 1))
+  fi
+done
+passed=$script_passed
+unit_passed=0
+unit_failed=0
+for ((shard = 0; shard < JOBS; shard++)); do
+  log=$LOGS/runs/unit.$shard.log
+  status=$(cat "$LOGS/runs/unit.$shard.status")
+  ok=$(grep -c '^\[       OK \]' "$log" || true)
+  bad=$(grep -E '^\[  FAILED  \] [A-Za-z0-9_/.]+ \(' "$log" | sed 's/^\[  FAILED  \] /FAILED /; s/ (.*//' || true)
+  unit_passed=$((unit_passed + ok))
+  if [ -n "$bad" ]; then
+    echo "$bad" | sed "s|\$| (${log#"$ROOT"/})|"
+    unit_failed=$((unit_failed + $(echo "$bad" | wc -l)))
+  elif [ "$status" != 0 ]; then
+    # A crash or a hang ends the shard before its test prints a result.
+    [ "$status" = 124 ] && status="hung past ${RUN_TIMEOUT}s"
+    running=$(grep '^\[ RUN      \]' "$log" | tail -n 1 | sed 's/^\[ RUN      \] //')
+    echo "FAILED unit test shard $shard (exit $status${running:+, in $running}; ${log#"$ROOT"/})"
+    unit_failed=$((unit_failed + 1))
+  fi
+done
+passed=$((passed + unit_passed))
+failed=$((failed + unit_failed))
+echo "arm64: scripts $script_passed of ${#scripts[@]} passed; unit tests $unit_passed passed," \
+  "$unit_failed failed (left out: ${EXCLUDED_TESTS[*]})"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
