@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # `./dev arm64`: the cross build for aarch64 and its run under qemu-user.
 #
-# 1. The art generators, which run at build time, built natively into build-arm64/host-tools/.
+# 1. Natively into build-arm64/native/: the art generators, which run at build time, and pomuta.
 # 2. TARGETS cross-built into build-arm64/ (cmake/aarch64-linux-gnu.cmake; Release, no
 #    sanitizers: ASan does not run under qemu-user), drawing its art with those generators.
 # 3. Under qemu-aarch64, on the multiarch arm64 C library (no -L): every scenario script and demo
 #    as CTest runs them (tests/scenarios/run_scenario.sh), then the unit tests but EXCLUDED_TESTS.
+# 4. Every demo screenshot taken by both builds on one random seed: each picture must be the same
+#    to the pixel (tools/screenshots/), since the same code must draw the same on either machine.
 # The last line is `N passed, M failed`, and the status is non-zero when anything failed. HOME
 # and the XDG folders of every run are inside build-arm64/run/, so nothing lands in the real home.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 BUILD=$ROOT/build-arm64
-HOST_TOOLS=$BUILD/host-tools
+NATIVE=$BUILD/native
 LOGS=$BUILD/logs
 RUN=$BUILD/run
 
@@ -45,16 +47,16 @@ logged() {
 }
 
 mkdir -p "$LOGS"
-step "art generators, native, into build-arm64/host-tools/ ($JOBS jobs)"
-logged "$LOGS/host-tools.log" cmake -S "$ROOT" -B "$HOST_TOOLS" -DCMAKE_BUILD_TYPE=Release \
+step "native build into build-arm64/native/: the art generators and pomuta ($JOBS jobs)"
+logged "$LOGS/native-configure.log" cmake -S "$ROOT" -B "$NATIVE" -DCMAKE_BUILD_TYPE=Release \
   -DPOMUTA_SANITIZE=OFF
-logged "$LOGS/host-tools-build.log" cmake --build "$HOST_TOOLS" --target pomuta_artgen actor_artgen \
+logged "$LOGS/native-build.log" cmake --build "$NATIVE" --target pomuta_artgen actor_artgen pomuta \
   --parallel "$JOBS"
 
 step "cross build for aarch64 into build-arm64/: ${TARGETS[*]} ($JOBS jobs)"
 logged "$LOGS/configure.log" cmake -S "$ROOT" -B "$BUILD" \
   -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/aarch64-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DPOMUTA_SANITIZE=OFF -DPOMUTA_HOST_TOOLS_DIR="$HOST_TOOLS"
+  -DPOMUTA_SANITIZE=OFF -DPOMUTA_HOST_TOOLS_DIR="$NATIVE"
 logged "$LOGS/build.log" cmake --build "$BUILD" --target "${TARGETS[@]}" --parallel "$JOBS"
 # The ELF header's machine field (bytes 18 and 19, little-endian): 0xb7 is aarch64.
 for program in "$BUILD/desktop/pomuta" "$BUILD/tests/pomuta_tests"; do
@@ -101,6 +103,16 @@ for ((shard = 0; shard < JOBS; shard++)); do
 done
 wait
 
+# The demos' screenshots, both builds at once.
+rm -rf "$RUN/shots"
+"$ROOT/tools/screenshots/record_demo_shots.sh" "$NATIVE/desktop/pomuta" "$RUN/shots/x86-64" \
+  >"$LOGS/runs/shots.x86-64.log" 2>&1 &
+"$ROOT/tools/screenshots/record_demo_shots.sh" "$RUN/pomuta" "$RUN/shots/arm64" \
+  >"$LOGS/runs/shots.arm64.log" 2>&1 || true
+wait
+python3 "$ROOT/tools/screenshots/compare_screenshots.py" "$RUN/shots/x86-64" "$RUN/shots/arm64" \
+  >"$LOGS/runs/pictures.log" 2>&1 || true
+
 passed=0
 failed=0
 script_passed=0
@@ -137,7 +149,22 @@ for ((shard = 0; shard < JOBS; shard++)); do
 done
 passed=$((passed + unit_passed))
 failed=$((failed + unit_failed))
+# One check per picture; a folder that holds none (a recording that failed) is one failure.
+pictures=$(grep -c ': identical$' "$LOGS/runs/pictures.log" || true)
+picture_faults=$(grep -E '^[^ ]+\.png: ' "$LOGS/runs/pictures.log" | grep -v ': identical$' || true)
+if [ -n "$picture_faults" ]; then
+  echo "$picture_faults" | sed 's/^/FAILED picture /'
+  picture_failed=$(echo "$picture_faults" | wc -l)
+elif [ "$pictures" -eq 0 ]; then
+  echo "FAILED pictures: none to compare (${LOGS#"$ROOT"/}/runs/shots.*.log)"
+  picture_failed=1
+else
+  picture_failed=0
+fi
+passed=$((passed + pictures))
+failed=$((failed + picture_failed))
 echo "arm64: scripts $script_passed of ${#scripts[@]} passed; unit tests $unit_passed passed," \
-  "$unit_failed failed (left out: ${EXCLUDED_TESTS[*]})"
+  "$unit_failed failed (left out: ${EXCLUDED_TESTS[*]}); $pictures pictures the same as" \
+  "x86-64's, $picture_failed not"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
