@@ -5,7 +5,8 @@
 # 2. TARGETS cross-built into build-arm64/ (cmake/aarch64-linux-gnu.cmake; Release, no
 #    sanitizers: ASan does not run under qemu-user), drawing its art with those generators.
 # 3. Under qemu-aarch64, on the multiarch arm64 C library (no -L): every scenario script and demo
-#    as CTest runs them (tests/scenarios/run_scenario.sh), then the unit tests but EXCLUDED_TESTS.
+#    as CTest runs them (tests/scenarios/run_scenario.sh), the scenarios on nginx, CTest's shell
+#    tests of the program (tests/desktop/*_test.sh), then the unit tests but EXCLUDED_TESTS.
 # 4. Every demo screenshot taken by both builds on one random seed: each picture must be the same
 #    to the pixel (tools/screenshots/), since the same code must draw the same on either machine.
 # The last line is `N passed, M failed`, and the status is non-zero when anything failed. HOME
@@ -18,7 +19,7 @@ NATIVE=$BUILD/native
 LOGS=$BUILD/logs
 RUN=$BUILD/run
 
-# What the cross build makes. pomuta_tests brings store_crash_child, which its store tests run.
+# What the cross build makes: one more target for arm64 is one more word here.
 TARGETS=(pomuta pomuta-services pomuta_tests)
 
 # Unit tests that do not run here, each for a reason that is not the code's.
@@ -76,18 +77,34 @@ unset DISPLAY WAYLAND_DISPLAY
 printf '#!/bin/sh\nexec qemu-aarch64 "%s" "$@"\n' "$BUILD/desktop/pomuta" >"$RUN/pomuta"
 chmod +x "$RUN/pomuta"
 
-scripts=("$ROOT"/tests/scenarios/*.txt "$ROOT"/demo/*.txt)
-step "under qemu-aarch64: ${#scripts[@]} scenario scripts and demos, then the unit tests ($JOBS at once)"
+# One job a line, KIND NAME: every scenario script and demo as CTest runs them, those scenarios
+# once more on nginx's content server (the ones without a service or network line, as
+# tests/deploy/nginx/nginx.cmake picks them), and CTest's shell tests of the program itself in
+# tests/desktop/desktop.cmake (exit statuses, the records commands, the data directory, the
+# refusals and SIGTERM; their window cases run under xvfb-run).
+jobs_list=$RUN/jobs
+: >"$jobs_list"
+for script in "$ROOT"/tests/scenarios/*.txt; do echo "scenario $(basename "$script" .txt)"; done >>"$jobs_list"
+for script in "$ROOT"/demo/*.txt; do echo "demo $(basename "$script" .txt)"; done >>"$jobs_list"
+for script in "$ROOT"/tests/scenarios/*.txt; do
+  grep -qE '^[[:blank:]]*(service|network)([[:blank:]]|$)' "$script" ||
+    echo "scenario_nginx $(basename "$script" .txt)"
+done >>"$jobs_list"
+for test in runner_cli records_cli data_dir startup; do echo "desktop $test"; done >>"$jobs_list"
+step "under qemu-aarch64: $(wc -l <"$jobs_list") scripts and program tests, then the unit tests ($JOBS at once)"
 export ROOT RUN LOGS RUN_TIMEOUT
-printf '%s\n' "${scripts[@]}" | xargs -P "$JOBS" -I{} sh -c '
-  script={}
-  kind=scenario
-  case "$script" in "$ROOT"/demo/*) kind=demo ;; esac
-  name=$kind.$(basename "$script" .txt)
-  log="$LOGS/runs/$name.log"
-  timeout "$RUN_TIMEOUT" sh "$ROOT/tests/scenarios/run_scenario.sh" "$RUN/pomuta" "$script" >"$log" 2>&1
-  echo $? >"$LOGS/runs/$name.status"
-'
+xargs -P "$JOBS" -L 1 sh -c '
+  kind=$1 name=$2
+  case $kind in
+    scenario) set -- sh "$ROOT/tests/scenarios/run_scenario.sh" "$RUN/pomuta" "$ROOT/tests/scenarios/$name.txt" ;;
+    demo) set -- sh "$ROOT/tests/scenarios/run_scenario.sh" "$RUN/pomuta" "$ROOT/demo/$name.txt" ;;
+    scenario_nginx) set -- sh "$ROOT/tests/deploy/nginx/run_scenario_nginx.sh" "$RUN/pomuta" \
+      "$ROOT/deploy/nginx/serve" "$ROOT/assets/server" "$ROOT/tests/scenarios/$name.txt" ;;
+    desktop) set -- sh "$ROOT/tests/desktop/${name}_test.sh" "$RUN/pomuta" ;;
+  esac
+  timeout "$RUN_TIMEOUT" "$@" >"$LOGS/runs/$kind.$name.log" 2>&1
+  echo $? >"$LOGS/runs/$kind.$name.status"
+' sh <"$jobs_list"
 
 # The unit tests in JOBS shards at once; each test's own OK or FAILED line is counted.
 filter="-$(IFS=:; echo "${EXCLUDED_TESTS[*]}")"
@@ -116,31 +133,38 @@ python3 "$ROOT/tools/screenshots/compare_screenshots.py" "$RUN/shots/x86-64" "$R
 passed=0
 failed=0
 script_passed=0
-for status_file in "$LOGS"/runs/scenario.*.status "$LOGS"/runs/demo.*.status; do
-  name=$(basename "$status_file" .status)
-  status=$(cat "$status_file")
+while read -r kind name; do
+  status_file=$LOGS/runs/$kind.$name.status
+  status=$(cat "$status_file" 2>/dev/null || echo "none")
   if [ "$status" = 0 ]; then
     script_passed=$((script_passed + 1))
   else
     [ "$status" = 124 ] && status="hung past ${RUN_TIMEOUT}s"
-    echo "FAILED $name (exit $status; ${LOGS#"$ROOT"/}/runs/$name.log)"
+    echo "FAILED $kind.$name (exit $status; ${LOGS#"$ROOT"/}/runs/$kind.$name.log)"
     failed=$((failed + 1))
   fi
-done
+done <"$jobs_list"
 passed=$script_passed
 unit_passed=0
 unit_failed=0
+skipped=0
 for ((shard = 0; shard < JOBS; shard++)); do
   log=$LOGS/runs/unit.$shard.log
   status=$(cat "$LOGS/runs/unit.$shard.status")
   ok=$(grep -c '^\[       OK \]' "$log" || true)
-  bad=$(grep -E '^\[  FAILED  \] [A-Za-z0-9_/.]+ \(' "$log" | sed 's/^\[  FAILED  \] /FAILED /; s/ (.*//' || true)
+  skipped=$((skipped + $(grep -c '^\[  SKIPPED \] .* ([0-9]* ms)$' "$log" || true)))
+  # A test's own line, "[  FAILED  ] Suite.Name (12 ms)", with ", where GetParam() = ..." before
+  # the time for a parameterised one; the summary repeats the names without the time.
+  bad=$(grep -E '^\[  FAILED  \] [A-Za-z0-9_/.]+(, where .*)? \([0-9]+ ms\)$' "$log" |
+    sed -E 's/^\[  FAILED  \] ([^ ,]+).*/FAILED \1/' || true)
   unit_passed=$((unit_passed + ok))
   if [ -n "$bad" ]; then
     echo "$bad" | sed "s|\$| (${log#"$ROOT"/})|"
     unit_failed=$((unit_failed + $(echo "$bad" | wc -l)))
-  elif [ "$status" != 0 ]; then
-    # A crash or a hang ends the shard before its test prints a result.
+  fi
+  # gtest ends with 1 after failed tests; anything else, or 1 with no test failed, is a crash or
+  # a hang, which ends the shard before its test prints a result.
+  if [ "$status" != 0 ] && { [ "$status" != 1 ] || [ -z "$bad" ]; }; then
     [ "$status" = 124 ] && status="hung past ${RUN_TIMEOUT}s"
     running=$(grep '^\[ RUN      \]' "$log" | tail -n 1 | sed 's/^\[ RUN      \] //')
     echo "FAILED unit test shard $shard (exit $status${running:+, in $running}; ${log#"$ROOT"/})"
@@ -163,8 +187,8 @@ else
 fi
 passed=$((passed + pictures))
 failed=$((failed + picture_failed))
-echo "arm64: scripts $script_passed of ${#scripts[@]} passed; unit tests $unit_passed passed," \
-  "$unit_failed failed (left out: ${EXCLUDED_TESTS[*]}); $pictures pictures the same as" \
+echo "arm64: scripts and program tests $script_passed of $(wc -l <"$jobs_list") passed; unit tests $unit_passed passed," \
+  "$unit_failed failed, $skipped skipped (left out: ${EXCLUDED_TESTS[*]}); $pictures pictures the same as" \
   "x86-64's, $picture_failed not"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
