@@ -335,7 +335,17 @@ std::optional<AppSession::Refusal> AppSession::restart() {
     return std::nullopt;
 }
 
+namespace {
+AppSession::FrameHook g_frameHook = nullptr;
+}  // namespace
+
+void AppSession::setFrameHook(FrameHook hook) {
+    g_frameHook = hook;
+}
+
 void AppSession::frame(float dt) {
+    if (g_frameHook)
+        g_frameHook(*this);
     if (background_) {
         engine::Clock::shared().advance(dt);
         return;

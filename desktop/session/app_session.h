@@ -77,6 +77,12 @@ class AppSession {
     static constexpr float kFrame = 1.0f / 60;
     // One frame of `dt`; in the background the frame loop is stopped and only the clock moves.
     void frame(float dt = kFrame);
+    // Called at the start of every frame, in the background too, before anything of the frame
+    // runs: where a host that owns the process hands the engine what it posted to the engine
+    // thread (its input and lifecycle, which must reach a stopped frame loop too). One for the
+    // process; null for none.
+    using FrameHook = void (*)(AppSession& session);
+    static void setFrameHook(FrameHook hook);
     // Frames of 1/60 s until `seconds` have passed (a shorter last frame if needed).
     void advance(double seconds);
 

@@ -69,6 +69,10 @@ bool Termination::requested() {
     return g_requested.load(std::memory_order_relaxed);
 }
 
+void Termination::request() {
+    g_requested.store(true, std::memory_order_relaxed);
+}
+
 void Termination::clear() {
     g_requested.store(false, std::memory_order_relaxed);
     g_firstAt.store(0, std::memory_order_relaxed);

@@ -19,6 +19,9 @@ class Termination {
     // Installs the handlers for the life of the process.
     static void install();
     static bool requested();
+    // The same request from elsewhere than a signal (a host that owns the process and its
+    // signals asks the app to end); lock-free, from any thread.
+    static void request();
     // Forgets a request and its time (tests).
     static void clear();
 };

@@ -103,6 +103,15 @@ bool Vm::start(const std::string& classPath, std::string& error) {
     return true;
 }
 
+bool Vm::adopt(JavaVM* vm) {
+    if (vm_)
+        return vm_ == vm;
+    vm_ = vm;
+    // The loading process's class path is its own; start() with any other is refused.
+    classPath_ = "(the class path of the Java process that loaded the app)";
+    return true;
+}
+
 JNIEnv* Vm::env() {
     if (!vm_)
         return nullptr;

@@ -25,6 +25,9 @@ class Vm {
     // when it already runs on another class path.
     bool start(const std::string& classPath, std::string& error);
     bool running() const { return vm_ != nullptr; }
+    // The VM of a Java process that loaded the app as a library (from JNI_OnLoad): kept, never
+    // created. False when another VM is kept already.
+    bool adopt(JavaVM* vm);
 
     // The calling thread's environment; a thread that is not attached yet is attached once,
     // for good. Null when the VM does not run.
