@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <jni.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -41,10 +42,10 @@ struct Created {
 };
 Created g_created;
 
+// The thread in run(); any thread may compare itself with it. No thread while none runs.
+std::atomic<std::thread::id> g_engineThread;
 // Engine thread only. The session whose frame is running the posted events: the natives of input
 // and lifecycle act on it, and only while it is set.
-bool g_running = false;
-std::thread::id g_engineThread;
 desktop::AppSession* g_session = nullptr;
 jclass g_engineClass = nullptr;  // a global reference
 jmethodID g_runPosted = nullptr;
@@ -59,7 +60,7 @@ void throwState(JNIEnv* env, const std::string& text) {
 // The natives of input and lifecycle run the app on the calling thread, without locks, so they
 // are refused on any thread but the engine's, and outside the frame that runs what was posted.
 desktop::AppSession* postedFrame(JNIEnv* env, const char* name) {
-    if (g_running && g_session && std::this_thread::get_id() == g_engineThread)
+    if (std::this_thread::get_id() == g_engineThread.load() && g_session)
         return g_session;
     throwState(env, std::string("NativeEngine.") + name +
                         " runs on the engine thread only, from an event posted with "
@@ -105,8 +106,8 @@ int runApp(const Created& created) {
     }
     // What create() was given stands where the command line says nothing.
     if (!line.frame && created.width > 0 && created.height > 0)
-        line.frame = engine::Size{static_cast<float>(created.width),
-                                  static_cast<float>(created.height)};
+        line.frame =
+            engine::Size{static_cast<float>(created.width), static_cast<float>(created.height)};
     if (line.dataDir.empty())
         line.dataDir = created.dataFolder;
     // The JVM owns the signals here (its shutdown ends the app through requestEnd); SDL would
@@ -169,13 +170,13 @@ JNIEXPORT void JNICALL Java_jp_pomuta_app_NativeEngine_create(JNIEnv* env, jclas
 }
 
 JNIEXPORT jint JNICALL Java_jp_pomuta_app_NativeEngine_run(JNIEnv* env, jclass) {
-    if (!g_created.made || g_running) {
-        throwState(env, g_running ? "NativeEngine.run: the engine runs already"
-                                  : "NativeEngine.run: create the engine first");
+    std::thread::id none;
+    if (!g_created.made ||
+        !g_engineThread.compare_exchange_strong(none, std::this_thread::get_id())) {
+        throwState(env, g_created.made ? "NativeEngine.run: the engine runs already"
+                                       : "NativeEngine.run: create the engine first");
         return 2;
     }
-    g_running = true;
-    g_engineThread = std::this_thread::get_id();
     int status = 0;
     {
         // The engine of this run, torn down when run returns: the scenes, the store's last
@@ -183,7 +184,7 @@ JNIEXPORT jint JNICALL Java_jp_pomuta_app_NativeEngine_run(JNIEnv* env, jclass) 
         engine::Context context;
         status = runApp(g_created);
     }
-    g_running = false;
+    g_engineThread.store(std::thread::id());
     // The Java process may end by halting, which does not flush C's streams.
     std::fflush(stdout);
     std::fflush(stderr);

@@ -1,0 +1,8 @@
+package jp.pomuta.app.testing;
+
+/** Natives that libpomuta.so does not export, for NativeProbe to find missing. */
+public final class MissingNatives {
+    private MissingNatives() {}
+
+    public static native void notExported();
+}
