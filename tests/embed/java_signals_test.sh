@@ -1,0 +1,49 @@
+#!/bin/sh
+# Under pomuta-java the JVM owns SIGTERM and SIGINT: its shutdown hook asks the app to end and
+# waits for the engine thread, so either ends a headless run cleanly, with status 0 and what it
+# stored on disk, as pomuta does; so does SIGTERM twice at once, as coreutils' `timeout` sends it.
+# Usage: java_signals_test.sh POMUTA_JAVA POMUTA
+pomuta_java=$1
+pomuta=$2
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../desktop/checks.sh"
+
+printf 'launch\nset Key_Point_Bone int 70\ndump store\nadvance 100h\n' >"$work/long.txt"
+printf 'launch\nexpect-store Key_Point_Bone int 70\n' >"$work/kept.txt"
+for case in TERM INT TERM+TERM; do
+    signal=${case%%+*}
+    d=$work/$case
+    # A command the shell puts in the background starts with SIGINT ignored, and the JVM keeps
+    # a signal ignored that way; env gives it the default, as a terminal's foreground job has.
+    env --default-signal=INT "$pomuta_java" --headless --data-dir "$d" --script "$work/long.txt" \
+        >"$work/out" 2>"$work/err" &
+    app=$!
+    # The store dump comes after launch, once the engine runs.
+    i=0
+    until grep -q Key_Point_Bone "$work/out" 2>/dev/null; do
+        i=$((i + 1))
+        if [ $i -gt 600 ] || ! kill -0 "$app" 2>/dev/null; then
+            fail "the run under pomuta-java did not start: $(cat "$work/err")"
+            break
+        fi
+        sleep 0.05
+    done
+    if [ "$case" != "$signal" ]; then
+        kill -"$signal" "$app" "$app"
+    else
+        kill -"$signal" "$app"
+    fi
+    (sleep 30 && kill -9 "$app") >/dev/null 2>&1 &
+    dog=$!
+    wait "$app"
+    check "SIG$case ends a run under pomuta-java" 0 $?
+    kill "$dog" 2>/dev/null
+    if grep -E -q 'in native method|JNI local refs|FATAL ERROR|Exception in thread' "$work/err"; then
+        fail "SIG$case: the JVM reported JNI problems: $(cat "$work/err")"
+    fi
+    "$pomuta" --headless --data-dir "$d" --script "$work/kept.txt" >"$work/kept.out" 2>&1
+    check "the store after SIG$case" 0 $?
+done
+
+[ "$failures" -eq 0 ]
