@@ -14,7 +14,7 @@ import jp.pomuta.app.RecordingHost;
  * Runs the app from libpomuta.so as jp.pomuta.app.Main does, and at given frames hands it
  * input, lifecycle events and host answers from Java threads other than the engine's, as a
  * device's UI thread does. Usage: EmbedDriver PLAN POMUTA-ARGUMENTS..., where PLAN is
- * FRAME:ACTION[,FRAME:ACTION...] and ACTION one of pause, resume, back, destroy,
+ * FRAME:ACTION[,FRAME:ACTION...] ("-" for none) and ACTION one of pause, resume, back, destroy,
  * tap@X@Y (a touch that begins, moves 4 pixels and ends there, in frame pixels),
  * picker@H@M (the time picker's answer, given to the recording host).
  *
@@ -27,20 +27,23 @@ public final class EmbedDriver {
     private static final AtomicInteger ran = new AtomicInteger();
     private static volatile Thread engine;
     private static volatile int status;
+    private static volatile long frames;
 
     private EmbedDriver() {}
 
     public static void main(String[] args) throws InterruptedException {
         System.loadLibrary("pomuta");
         Map<Long, List<String>> plan = new HashMap<>();
-        for (String step : args[0].split(",")) {
+        for (String step : args[0].equals("-") ? new String[0] : args[0].split(",")) {
             String[] parts = step.split(":", 2);
             plan.computeIfAbsent(Long.parseLong(parts[0]), k -> new ArrayList<>()).add(parts[1]);
         }
         String[] options = new String[args.length - 1];
         System.arraycopy(args, 1, options, 0, options.length);
         NativeEngine.setFrameListener(frame -> {
+            frames = frame;
             for (String action : plan.getOrDefault(frame, List.of())) {
+                System.out.println("EmbedDriver: frame " + frame + ": " + action);
                 Thread giver = new Thread(() -> give(action), "ui-" + action);
                 giver.start();
                 try {
@@ -63,7 +66,8 @@ public final class EmbedDriver {
                 System.out.println("EmbedDriver: " + problem);
             }
         }
-        System.out.println("EmbedDriver: " + ran.get() + " actions ran on the engine thread");
+        System.out.println("EmbedDriver: " + ran.get() + " actions ran on the engine thread, "
+                + frames + " frames");
         System.exit(problems.isEmpty() ? status : 1);
     }
 
