@@ -36,3 +36,16 @@ add_test(NAME java.signals
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/java_signals_test.sh ${POMUTA_JAVA_PROGRAM}
                  $<TARGET_FILE:pomuta>)
 set_tests_properties(java.signals PROPERTIES TIMEOUT 120 ENVIRONMENT "${POMUTA_EMBED_TEST_ENV}")
+# pomuta's arguments, output and statuses through pomuta-java.
+add_test(NAME java.cli
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/java_cli_test.sh ${POMUTA_JAVA_PROGRAM}
+                 $<TARGET_FILE:pomuta>)
+set_tests_properties(java.cli PROPERTIES TIMEOUT 240 ENVIRONMENT "${POMUTA_EMBED_TEST_ENV}")
+# The window through pomuta-java, under a virtual X server.
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  add_test(NAME java.window
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/java_window_test.sh ${XVFB_RUN}
+                   ${POMUTA_JAVA_PROGRAM} $<TARGET_FILE:pomuta>)
+  set_tests_properties(java.window PROPERTIES TIMEOUT 180 ENVIRONMENT "${POMUTA_EMBED_TEST_ENV}")
+endif()

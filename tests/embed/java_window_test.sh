@@ -1,0 +1,46 @@
+#!/bin/sh
+# The window under pomuta-java, on a virtual X server: it opens and shows the title, SIGTERM to
+# the JVM ends it with 0 and the store on disk, and a refused data directory prints pomuta's line
+# and exits with 2 once its message box is dismissed (here by SIGTERM), as pomuta does.
+# Usage: java_window_test.sh XVFB_RUN POMUTA_JAVA POMUTA
+xvfb=$1
+pomuta_java=$2
+pomuta=$3
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../desktop/checks.sh"
+
+printf 'launch\nexpect-store Key_BGM_Id int 1\n' >"$work/kept.txt"
+SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
+    "$xvfb" -a -s "-screen 0 1280x1024x24" sh -c '
+    "$1" --data-dir "$2/data" >"$2/err" 2>&1 &
+    pid=$!
+    i=0
+    until grep -q "LoadingScene:onEnter" "$2/err" || [ $i -gt 600 ]; do i=$((i + 1)); sleep 0.1; done
+    sleep 1
+    kill -TERM $pid
+    wait $pid
+    echo $? >"$2/status"
+    exec 9<"$2/data"
+    flock -n 9
+    "$1" --data-dir "$2/data" >"$2/refused" 2>&1 9<&- &
+    pid=$!
+    i=0
+    until grep -q "^pomuta: cannot start" "$2/refused" || [ $i -gt 600 ]; do i=$((i + 1)); sleep 0.1; done
+    sleep 1
+    kill -TERM $pid
+    wait $pid
+    echo $? >"$2/refused.status"
+    exec 9<&-' sh "$pomuta_java" "$work"
+contains "the window shows the title" "$work/err" "LoadingScene:onEnter"
+check "SIGTERM ends the window under pomuta-java" 0 "$(cat "$work/status" 2>/dev/null || echo 99)"
+"$pomuta" --headless --data-dir "$work/data" --script "$work/kept.txt" >"$work/kept.out" 2>&1
+check "the store after the window" 0 $?
+check "a refusal in the window" 2 "$(cat "$work/refused.status" 2>/dev/null || echo 99)"
+contains "a refusal names the directory" "$work/refused" \
+    "pomuta: cannot start on the data directory $work/data: another pomuta process is using it"
+if grep -E -q 'in native method|JNI local refs|FATAL ERROR|Exception in thread' "$work/err" \
+    "$work/refused"; then
+    fail "the JVM reported JNI problems: $(cat "$work/err" "$work/refused")"
+fi
+[ "$failures" -eq 0 ]
