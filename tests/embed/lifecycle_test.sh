@@ -15,9 +15,15 @@ trap 'rm -rf "$work"' EXIT
 . "$here/../desktop/checks.sh"
 export POMUTA_JAVA_MAIN=jp.pomuta.app.testing.EmbedDriver
 
-# drive NAME PLAN SCRIPT EXPECTED-STATUS
+# drive NAME PLAN SCRIPT EXPECTED-STATUS [CREATE]: the run's data folder is $work/NAME, given
+# on the command line, or to create() with CREATE (create=WIDTH:HEIGHT:DENSITY)
 drive() {
-    timeout 240 "$pomuta_java" "$2" --headless --data-dir "$work/$1" --script "$here/$3" \
+    if [ -n "$5" ]; then
+        where="$5:$work/$1"
+    else
+        where="--data-dir=$work/$1"
+    fi
+    (cd "$work" && timeout 240 "$pomuta_java" "$2" "$where" --headless --script "$here/$3") \
         >"$work/out" 2>"$work/err"
     status=$?
     check "$1" "$4" $status
@@ -44,5 +50,13 @@ printf 'launch\nexpect-store Key_Point_Bone int 70\n' >"$work/kept.txt"
     --script "$work/kept.txt" >"$work/kept.out" 2>&1
 check "destroy left the store on disk" 0 $?
 drive "without the answer the script fails" 300:destroy lifecycle_answer_destroy.txt 1
+
+drive "create's frame, density and data folder" - lifecycle_create.txt 0 create=1080:1920:3
+# The PNG header's width and height, big-endian, after its 16 bytes of signature and chunk head.
+size=$(od -An -tu1 -j16 -N8 "$work/shots/my_page.png" | awk '{print $3 * 256 + $4 "x" $7 * 256 + $8}')
+[ "$size" = 1080x1920 ] || fail "the screenshot is $size, not the frame create() was given"
+[ -f "$work/create's frame, density and data folder/pomuta.sqlite3" ] ||
+    fail "the store is not in the data folder create() was given"
+drive "without them the script fails" - lifecycle_create.txt 1 create=0:0:0
 
 [ "$failures" -eq 0 ]

@@ -13,7 +13,8 @@ import jp.pomuta.app.RecordingHost;
 /**
  * Runs the app from libpomuta.so as jp.pomuta.app.Main does, and at given frames hands it
  * input, lifecycle events and host answers from Java threads other than the engine's, as a
- * device's UI thread does. Usage: EmbedDriver PLAN POMUTA-ARGUMENTS..., where PLAN is
+ * device's UI thread does. Usage: EmbedDriver PLAN [create=W:H:DENSITY:FOLDER] POMUTA-ARGUMENTS...,
+ * where the frame, density and data folder are create()'s (zeros and nothing without), and PLAN is
  * FRAME:ACTION[,FRAME:ACTION...] ("-" for none) and ACTION one of pause, resume, back, destroy,
  * tap@X@Y (a touch that begins, moves 4 pixels and ends there, in frame pixels),
  * picker@H@M (the time picker's answer, given to the recording host).
@@ -38,8 +39,15 @@ public final class EmbedDriver {
             String[] parts = step.split(":", 2);
             plan.computeIfAbsent(Long.parseLong(parts[0]), k -> new ArrayList<>()).add(parts[1]);
         }
-        String[] options = new String[args.length - 1];
-        System.arraycopy(args, 1, options, 0, options.length);
+        // create=WIDTH:HEIGHT:DENSITY:FOLDER first: what create() is given besides the options.
+        int first = 1;
+        String[] made = {"0", "0", "0", ""};
+        if (args.length > 1 && args[1].startsWith("create=")) {
+            made = args[1].substring("create=".length()).split(":", 4);
+            first = 2;
+        }
+        String[] options = new String[args.length - first];
+        System.arraycopy(args, first, options, 0, options.length);
         NativeEngine.setFrameListener(frame -> {
             frames = frame;
             for (String action : plan.getOrDefault(frame, List.of())) {
@@ -53,7 +61,8 @@ public final class EmbedDriver {
                 }
             }
         });
-        NativeEngine.create(0, 0, 0f, "", options);
+        NativeEngine.create(Integer.parseInt(made[0]), Integer.parseInt(made[1]),
+                Float.parseFloat(made[2]), made[3], options);
         engine = new Thread(null, () -> status = NativeEngine.run(), "pomuta-engine", 64L << 20);
         engine.start();
         engine.join();
