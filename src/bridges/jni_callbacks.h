@@ -4,9 +4,9 @@
 
 #include <vector>
 
-// The natives of jp.pomuta.app.AppActivity over real JNI, bound with RegisterNatives when the
-// Java VM is created (JNI_OnLoad would run only for a library that Java loads itself). Each
-// forwards to its manager exactly as its in-process twin does.
+// The natives of jp.pomuta.app.AppActivity over real JNI: bound with RegisterNatives when pomuta
+// creates the Java VM itself (--host jvm), and found by these names in libpomuta.so when a Java
+// process loads it. Each forwards to its manager exactly as its in-process twin does.
 extern "C" {
 JNIEXPORT void JNICALL Java_jp_pomuta_app_AppActivity_onSuccessPicker(JNIEnv*, jobject, jint hour,
                                                                       jint minute);

@@ -6,7 +6,8 @@ import java.util.List;
 /**
  * The host activity as the native side sees it: the static methods it calls, each handed to the
  * host that is plugged in, and the natives through which answers come back. The natives are
- * bound by the native side with RegisterNatives when it creates the VM.
+ * bound by the native side with RegisterNatives when it creates the VM, or found by their JNI
+ * names in libpomuta.so when Java loaded it (jp.pomuta.app.Main).
  *
  * <p>Answers reach the natives only on the engine thread: whatever thread produces one queues it
  * with {@link #queueEvent(Runnable)}, and the engine thread runs the queue once per frame with
