@@ -10,7 +10,8 @@ public final class Main {
     // The app's own stack needs, on a thread Java makes.
     private static final long ENGINE_STACK_BYTES = 64L << 20;
 
-    private static volatile int status;
+    // 1 until run() returns: a run that threw ended nothing the way it should.
+    private static volatile int status = 1;
     private static volatile boolean finished;
 
     private Main() {}
