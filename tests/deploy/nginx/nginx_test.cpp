@@ -352,6 +352,18 @@ const passwd* nobody() {
     return ::getpwnam("nobody");
 }
 
+// The folder above `path` that others cannot enter (with TMPDIR inside one), if any: a user
+// other than its owner cannot reach what lies below it.
+std::optional<fs::path> closedFolderAbove(const fs::path& path) {
+    for (fs::path folder = path.parent_path();; folder = folder.parent_path()) {
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0)
+            return folder;
+        if (folder == folder.root_path() || folder.empty())
+            return std::nullopt;
+    }
+}
+
 TEST(NginxServeTest, AsRootTheWorkersRunAsTheOwnerOfTheContent) {
     // Not 'nobody': that is where nginx's workers would end up without being told.
     const passwd* owner = ::getpwnam("www-data");
@@ -360,6 +372,9 @@ TEST(NginxServeTest, AsRootTheWorkersRunAsTheOwnerOfTheContent) {
     const uid_t ownerUid = owner->pw_uid;
     const gid_t ownerGid = owner->pw_gid;
     engine::testing::TempDirectory dir("pomuta-nginx-owner");
+    if (const auto closed = closedFolderAbove(dir.path()))
+        GTEST_SKIP() << "'www-data' cannot reach content in " << *closed
+                     << ", which others cannot enter";
     const fs::path content = fs::path(dir.path()) / "content";
     fs::create_directories(content / "talk" / "1" / "0");
     std::ofstream(content / "talk" / "1" / "0" / "1.json") << "{\"talk\":[[9,\"\",0]]}";
@@ -415,17 +430,7 @@ class ReadableCopy {
             error_ = "cannot open " + root.string() + " to others: " + ec.message();
     }
     const std::string& error() const { return error_; }
-    // The folder around the copy that others cannot enter (with TMPDIR inside one), if any.
-    std::optional<fs::path> closedFolderAround() const {
-        for (fs::path folder = fs::path(dir_.path()).parent_path();;
-             folder = folder.parent_path()) {
-            struct stat info {};
-            if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0)
-                return folder;
-            if (folder == folder.root_path() || folder.empty())
-                return std::nullopt;
-        }
-    }
+    std::optional<fs::path> closedFolderAround() const { return closedFolderAbove(dir_.path()); }
     fs::path serve() const { return fs::path(dir_.path()) / "deploy" / "serve"; }
     fs::path content() const { return fs::path(dir_.path()) / "content"; }
 
