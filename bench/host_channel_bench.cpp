@@ -85,10 +85,6 @@ bool useChannel(int channel, std::string& error) {
         }
     }
     host::Host::use(&host::jni::JavaHost::shared());
-    if (&host::Host::active() != &host::jni::JavaHost::shared()) {
-        error = "the Java host is not the active host";
-        return false;
-    }
     host::jni::JavaHost::shared().startSession();
     return true;
 }
