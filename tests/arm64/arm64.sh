@@ -7,6 +7,8 @@
 # 3. Under qemu-aarch64, on the multiarch arm64 C library (no -L): every scenario script and demo
 #    as CTest runs them (tests/scenarios/run_scenario.sh), the scenarios on nginx, CTest's shell
 #    tests of the program (tests/desktop/*_test.sh), then the unit tests but EXCLUDED_TESTS.
+#    libpomuta.so is not loaded (there is no arm64 JVM); its dynamic symbols are checked against
+#    embed/libpomuta.map with the cross binutils, as one more check.
 # 4. Every demo screenshot taken by both builds on one random seed: each picture must be the same
 #    to the pixel (tools/screenshots/), since the same code must draw the same on either machine.
 # The last line is `N passed, M failed`, and the status is non-zero when anything failed. HOME
@@ -20,7 +22,7 @@ LOGS=$BUILD/logs
 RUN=$BUILD/run
 
 # What the cross build makes: one more target for arm64 is one more word here.
-TARGETS=(pomuta pomuta-services pomuta_tests)
+TARGETS=(pomuta pomuta-services pomuta_tests pomuta_embed)
 
 # Unit tests that do not run here, each for a reason that is not the code's.
 EXCLUDED_TESTS=(
@@ -60,7 +62,7 @@ logged "$LOGS/configure.log" cmake -S "$ROOT" -B "$BUILD" \
   -DPOMUTA_SANITIZE=OFF -DPOMUTA_HOST_TOOLS_DIR="$NATIVE"
 logged "$LOGS/build.log" cmake --build "$BUILD" --target "${TARGETS[@]}" --parallel "$JOBS"
 # The ELF header's machine field (bytes 18 and 19, little-endian): 0xb7 is aarch64.
-for program in "$BUILD/desktop/pomuta" "$BUILD/tests/pomuta_tests"; do
+for program in "$BUILD/desktop/pomuta" "$BUILD/tests/pomuta_tests" "$BUILD/desktop/libpomuta.so"; do
   if [ "$(od -An -tx1 -j18 -N2 "$program" | tr -d ' ')" != b700 ]; then
     echo "arm64: ${program#"$ROOT"/} is not an aarch64 program" >&2
     exit 1
@@ -91,8 +93,10 @@ for script in "$ROOT"/tests/scenarios/*.txt; do
     echo "scenario_nginx $(basename "$script" .txt)"
 done >>"$jobs_list"
 for test in runner_cli records_cli data_dir startup; do echo "desktop $test"; done >>"$jobs_list"
+# The arm64 libpomuta.so exports exactly what embed/libpomuta.map lists (read, not loaded).
+echo "library symbols" >>"$jobs_list"
 step "under qemu-aarch64: $(wc -l <"$jobs_list") scripts and program tests, then the unit tests ($JOBS at once)"
-export ROOT RUN LOGS RUN_TIMEOUT
+export ROOT BUILD RUN LOGS RUN_TIMEOUT
 xargs -P "$JOBS" -L 1 sh -c '
   kind=$1 name=$2
   case $kind in
@@ -101,6 +105,8 @@ xargs -P "$JOBS" -L 1 sh -c '
     scenario_nginx) set -- sh "$ROOT/tests/deploy/nginx/run_scenario_nginx.sh" "$RUN/pomuta" \
       "$ROOT/deploy/nginx/serve" "$ROOT/assets/server" "$ROOT/tests/scenarios/$name.txt" ;;
     desktop) set -- sh "$ROOT/tests/desktop/${name}_test.sh" "$RUN/pomuta" ;;
+    library) set -- env NM=aarch64-linux-gnu-nm sh "$ROOT/tests/embed/${name}_test.sh" \
+      "$BUILD/desktop/libpomuta.so" "$ROOT/embed/libpomuta.map" ;;
   esac
   timeout "$RUN_TIMEOUT" "$@" >"$LOGS/runs/$kind.$name.log" 2>&1
   echo $? >"$LOGS/runs/$kind.$name.status"

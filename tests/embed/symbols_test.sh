@@ -1,7 +1,8 @@
 #!/bin/sh
 # libpomuta.so's dynamic symbol table defines exactly what its version script lists (JNI_OnLoad
 # and the natives), each one: a symbol of the app's that leaked out, or a native that is not
-# there, fails. Usage: symbols_test.sh LIBRARY VERSION-SCRIPT
+# there, fails. Usage: [NM=nm] symbols_test.sh LIBRARY VERSION-SCRIPT (NM: the binutils of the
+# library's machine, aarch64-linux-gnu-nm for the arm64 build's)
 library=$1
 map=$2
 work=$(mktemp -d) || exit 1
@@ -10,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 
 sed -n '/global:/,/local:/p' "$map" | grep -E -o '^ *[A-Za-z_][A-Za-z0-9_]*;' | tr -d ' ;' |
     sort >"$work/listed"
-nm -D --defined-only "$library" | awk '{print $NF}' | sort >"$work/defined"
+"${NM:-nm}" -D --defined-only "$library" | awk '{print $NF}' | sort >"$work/defined"
 [ -s "$work/listed" ] || fail "no names in $map"
 check "the library defines dynamic symbols" 0 $([ -s "$work/defined" ]; echo $?)
 for name in $(comm -13 "$work/listed" "$work/defined"); do
