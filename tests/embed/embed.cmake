@@ -19,7 +19,8 @@ foreach(script ${JAVA_SCENARIO_SCRIPTS} ${JAVA_DEMO_SCRIPTS})
     set(test java.scenario.${name})
   endif()
   add_test(NAME ${test}
-           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/run_with_java.sh ${POMUTA_JAVA_PROGRAM} ${script})
+           COMMAND sh ${CMAKE_SOURCE_DIR}/tests/platform/jni_host/run_with_jvm.sh ${POMUTA_JAVA_PROGRAM}
+                   ${script})
   set_tests_properties(${test} PROPERTIES TIMEOUT 300 ENVIRONMENT "${POMUTA_EMBED_TEST_ENV}")
 endforeach()
 
@@ -33,8 +34,8 @@ foreach(name natives lifecycle)
   set_tests_properties(embed.${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "${POMUTA_EMBED_TEST_ENV}")
 endforeach()
 add_test(NAME java.signals
-         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/java_signals_test.sh ${POMUTA_JAVA_PROGRAM}
-                 $<TARGET_FILE:pomuta>)
+         COMMAND sh ${CMAKE_SOURCE_DIR}/tests/platform/jni_host/jvm_signals_test.sh
+                 $<TARGET_FILE:pomuta> ${POMUTA_JAVA_PROGRAM})
 set_tests_properties(java.signals PROPERTIES TIMEOUT 120 ENVIRONMENT "${POMUTA_EMBED_TEST_ENV}")
 # pomuta's arguments, output and statuses through pomuta-java.
 add_test(NAME java.cli

@@ -48,11 +48,13 @@ foreach(script ${JVM_SCENARIO_SCRIPTS} ${JVM_DEMO_SCRIPTS})
     set(test jvm.scenario.${name})
   endif()
   add_test(NAME ${test}
-           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/run_with_jvm.sh $<TARGET_FILE:pomuta> ${script})
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/run_with_jvm.sh $<TARGET_FILE:pomuta> ${script}
+                   --host jvm)
   set_tests_properties(${test} PROPERTIES TIMEOUT 300 ENVIRONMENT "${POMUTA_JVM_TEST_ENV}")
 endforeach()
 
 # SIGTERM and SIGINT stay the app's with the VM running.
 add_test(NAME jvm.signals
-         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/jvm_signals_test.sh $<TARGET_FILE:pomuta>)
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/jvm_signals_test.sh $<TARGET_FILE:pomuta>
+                 $<TARGET_FILE:pomuta> --host jvm)
 set_tests_properties(jvm.signals PROPERTIES TIMEOUT 120 ENVIRONMENT "${POMUTA_JVM_TEST_ENV}")

@@ -1,8 +1,12 @@
 #!/bin/sh
-# The JVM host leaves SIGTERM and SIGINT to the app (-Xrs): either ends a headless run with the
-# Java host cleanly, with status 0 and what it stored on disk; so does SIGTERM twice at once, as
-# coreutils' `timeout` sends it. Usage: jvm_signals_test.sh POMUTA
+# SIGTERM and SIGINT end a headless run with a Java VM cleanly, with status 0 and what it stored
+# on disk; so does SIGTERM twice at once, as coreutils' `timeout` sends it. Under `pomuta --host
+# jvm` the app keeps the signals (-Xrs); under pomuta-java the JVM owns them and its shutdown hook
+# asks the app to end. PROGRAM and its OPTIONs choose which; POMUTA reads the store afterwards.
+# Usage: jvm_signals_test.sh POMUTA PROGRAM [OPTION...]
 pomuta=$1
+program=$2
+shift 2
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/../../desktop/checks.sh"
@@ -12,15 +16,17 @@ printf 'launch\nexpect-store Key_Point_Bone int 70\n' >"$work/kept.txt"
 for case in TERM INT TERM+TERM; do
     signal=${case%%+*}
     d=$work/$case
-    "$pomuta" --headless --host jvm --data-dir "$d" --script "$work/long.txt" >"$work/out" \
-        2>"$work/err" &
+    # A command the shell puts in the background starts with SIGINT ignored, and the JVM keeps
+    # a signal ignored that way; env gives it the default, as a terminal's foreground job has.
+    env --default-signal=INT "$program" "$@" --headless --data-dir "$d" --script "$work/long.txt" \
+        >"$work/out" 2>"$work/err" &
     app=$!
     # The store dump comes after launch, once the VM runs.
     i=0
     until grep -q Key_Point_Bone "$work/out" 2>/dev/null; do
         i=$((i + 1))
         if [ $i -gt 600 ] || ! kill -0 "$app" 2>/dev/null; then
-            fail "the run with the Java host did not start: $(cat "$work/err")"
+            fail "the run with the Java VM did not start: $(cat "$work/err")"
             break
         fi
         sleep 0.05
@@ -35,8 +41,11 @@ for case in TERM INT TERM+TERM; do
     (sleep 30 && kill -9 "$app") >/dev/null 2>&1 &
     dog=$!
     wait "$app"
-    check "SIG$case ends a run with the Java host" 0 $?
+    check "SIG$case ends a run with the Java VM" 0 $?
     kill "$dog" 2>/dev/null
+    if grep -E -q 'in native method|JNI local refs|FATAL ERROR|Exception in thread' "$work/err"; then
+        fail "SIG$case: the JVM reported JNI problems: $(cat "$work/err")"
+    fi
     "$pomuta" --headless --data-dir "$d" --script "$work/kept.txt" >"$work/kept.out" 2>&1
     check "the store after SIG$case" 0 $?
 done
