@@ -1,7 +1,9 @@
 // One host call, and one callback round trip (a request answered at once by the host, delivered
 // on the next frame to the delegate), through the in-process channel, through real JNI to the
 // Java host on a JVM this program creates with CheckJNI (as `pomuta --host jvm` runs it), and
-// through the Java host of a process that Java owns (as pomuta-java runs it).
+// through the Java host of a process that Java owns (as pomuta-java runs it). Beside the JNI arm,
+// BM_JvmOwnStaticCallReference makes the same static void call with the same argument by plain
+// JNI code, in the same VM, as the limit a host call through JNI is held against.
 //
 // Built twice. As the program host_channel_bench: the in-process channel and the JVM it creates.
 // As libhost_channel_bench_java.so (POMUTA_BENCH_JAVA_OWNED), which `java` loads with
@@ -90,15 +92,29 @@ bool useChannel(int channel, std::string& error) {
 }
 
 // Both hosts keep every call; a bounded record keeps the comparison about the call. The record
-// is checked before it is cleared, so a call that never reached the host fails the run.
+// is checked before it is cleared, so a call that never reached the host fails the run. The Java
+// host's record is made on the native side, so what the recording host in Java received is
+// counted too (one crossing per bound).
 constexpr int kRecordBound = 4096;
 
-bool recordHolds(benchmark::State& state, const host::Host& host, size_t expected) {
-    if (host.calls().size() == expected)
+bool javaReceived(benchmark::State& state, size_t expected) {
+    const size_t received = host::jni::JavaHost::shared().receivedCount();
+    if (received == expected)
         return true;
-    fail(state, "the host recorded " + std::to_string(host.calls().size()) + " calls, not " +
+    fail(state, "the Java host received " + std::to_string(received) + " calls, not " +
                     std::to_string(expected));
     return false;
+}
+
+bool recordHolds(benchmark::State& state, const host::Host& host, size_t expected) {
+    if (host.calls().size() != expected) {
+        fail(state, "the host recorded " + std::to_string(host.calls().size()) + " calls, not " +
+                        std::to_string(expected));
+        return false;
+    }
+    if (&host == &host::jni::JavaHost::shared())
+        return javaReceived(state, expected);
+    return true;
 }
 
 void BM_HostCall(benchmark::State& state) {
@@ -157,11 +173,53 @@ void BM_CallbackRoundTrip(benchmark::State& state) {
     state.SetLabel(label(channel));
 }
 
+#ifndef POMUTA_BENCH_JAVA_OWNED
+// What BM_HostCall/1 makes of WebView::openWebView, written as plain JNI code would: the class
+// and the method looked up on each call, a string made for the argument, the call, the
+// exception check, the references deleted. The same VM with CheckJNI and the same Java host
+// receiving it, whose record is checked and cleared as the JNI arm's is.
+void BM_JvmOwnStaticCallReference(benchmark::State& state) {
+    std::string error;
+    if (!useChannel(kJni, error))
+        return fail(state, error);
+    auto& javaHost = host::jni::JavaHost::shared();
+    JNIEnv* env = host::jni::Vm::shared().env();
+    int n = 0;
+    for (auto _ : state) {
+        jclass cls = env->FindClass(host::kActivityClass);
+        jmethodID method =
+            cls ? env->GetStaticMethodID(cls, "webView", "(Ljava/lang/String;)V") : nullptr;
+        if (!method) {
+            env->ExceptionClear();
+            if (cls)
+                env->DeleteLocalRef(cls);
+            fail(state, "the activity's webView(String) cannot be found");
+            break;
+        }
+        jstring url = env->NewStringUTF("https://pomuta.example/help/");
+        env->CallStaticVoidMethod(cls, method, url);
+        if (env->ExceptionCheck())
+            env->ExceptionClear();
+        env->DeleteLocalRef(url);
+        env->DeleteLocalRef(cls);
+        if (++n % kRecordBound == 0) {
+            if (!javaReceived(state, kRecordBound))
+                break;
+            javaHost.clearCalls();
+        }
+    }
+    if (!state.error_occurred())
+        javaReceived(state, static_cast<size_t>(n % kRecordBound));
+    state.SetLabel("JNI by hand");
+}
+#endif
+
 #ifdef POMUTA_BENCH_JAVA_OWNED
 BENCHMARK(BM_HostCall)->Arg(kInProcess)->Arg(kJavaOwned);
 BENCHMARK(BM_CallbackRoundTrip)->Arg(kInProcess)->Arg(kJavaOwned);
 #else
 BENCHMARK(BM_HostCall)->Arg(kInProcess)->Arg(kJni);
+BENCHMARK(BM_JvmOwnStaticCallReference);
 BENCHMARK(BM_CallbackRoundTrip)->Arg(kInProcess)->Arg(kJni);
 #endif
 

@@ -117,6 +117,8 @@ bool JavaHost::attach(std::string& error) {
         staticMethod(activityClass.get(), "current", "()Ljp/pomuta/app/AppActivity;");
     jmethodID hostOf = staticMethod(activityClass.get(), "host", "()Ljp/pomuta/app/Host;");
     jmethodID setHost = staticMethod(activityClass.get(), "setHost", "(Ljp/pomuta/app/Host;)V");
+    jmethodID watchHost = staticMethod(activityClass.get(), "watchHost",
+                                       "(Ljp/pomuta/app/Host;Ljava/nio/ByteBuffer;)V");
     jmethodID makeRecorder = method(r, "<init>", "(Ljp/pomuta/app/AppActivity;)V");
     if (!error.empty())
         return false;
@@ -147,6 +149,15 @@ bool JavaHost::attach(std::string& error) {
         }
         recorder = env->NewGlobalRef(fresh.get());
     }
+    static_assert(sizeof(recorderPlugged_) == 1 && decltype(recorderPlugged_)::is_always_lock_free);
+    Local<jobject> flag(env, env->NewDirectByteBuffer(&recorderPlugged_, 1));
+    if (!clearException(env, "JavaHost") && flag)
+        env->CallStaticVoidMethod(activityClass.get(), watchHost, recorder, flag.get());
+    if (clearException(env, "JavaHost") || !flag) {
+        env->DeleteGlobalRef(recorder);
+        error = "the activity's host could not be watched";
+        return false;
+    }
     activity_ = env->NewGlobalRef(activity.get());
     recorder_ = recorder;
     integerClass_ = static_cast<jclass>(env->NewGlobalRef(integerClass.get()));
@@ -154,7 +165,6 @@ bool JavaHost::attach(std::string& error) {
     stringClass_ = static_cast<jclass>(env->NewGlobalRef(stringClass.get()));
     setAutoLocation(Location{kDefaultLatitude, kDefaultLongitude});
     setAutoDensity(kDefaultDensity);
-    setAfterCall([this] { serveNewCalls(); });
     return true;
 }
 
@@ -212,15 +222,18 @@ std::vector<Value> JavaHost::toValues(JNIEnv* env, jobjectArray array) const {
 }
 
 const std::vector<Call>& JavaHost::calls() const {
+    return calls_;
+}
+
+std::vector<Call> JavaHost::receivedCalls() const {
+    std::vector<Call> received;
     JNIEnv* env = engineEnv();
     if (!env || !recorder_)
-        return calls_;
+        return received;
     const jint count = env->CallIntMethod(recorder_, callCount_);
     if (clearException(env, "JavaHost"))
-        return calls_;
-    if (static_cast<size_t>(count) < calls_.size())
-        calls_.clear();
-    for (jint i = static_cast<jint>(calls_.size()); i < count; ++i) {
+        return received;
+    for (jint i = 0; i < count; ++i) {
         Local<jstring> method(
             env, static_cast<jstring>(env->CallObjectMethod(recorder_, callMethod_, i)));
         if (clearException(env, "JavaHost"))
@@ -229,16 +242,39 @@ const std::vector<Call>& JavaHost::calls() const {
             env, static_cast<jobjectArray>(env->CallObjectMethod(recorder_, callArgs_, i)));
         if (clearException(env, "JavaHost"))
             break;
-        calls_.push_back(Call{stringText(env, method.get()), toValues(env, args.get())});
+        received.push_back(Call{stringText(env, method.get()), toValues(env, args.get())});
     }
-    return calls_;
+    return received;
+}
+
+size_t JavaHost::receivedCount() const {
+    JNIEnv* env = engineEnv();
+    if (!env || !recorder_)
+        return 0;
+    const jint count = env->CallIntMethod(recorder_, callCount_);
+    if (clearException(env, "JavaHost") || count < 0)
+        return 0;
+    return static_cast<size_t>(count);
+}
+
+void JavaHost::received(const char* method, const std::vector<Value>& args) {
+    if (!recorder_ || recorderPlugged_.load(std::memory_order_acquire) != 1)
+        return;
+    Call call{method, {}};
+    call.args.reserve(args.size());
+    for (const Value& v : args) {
+        if (const auto* text = std::get_if<std::string>(&v))
+            call.args.emplace_back(textAsJavaHoldsIt(*text));
+        else
+            call.args.push_back(v);
+    }
+    calls_.push_back(std::move(call));
+    serve(calls_.back());
 }
 
 void JavaHost::clearCalls() {
-    serveNewCalls();
     callVoid(clearCalls_, {});
     calls_.clear();
-    served_ = 0;
 }
 
 size_t JavaHost::pendingCount(Request kind) const {
@@ -300,7 +336,6 @@ bool JavaHost::cancelLocation() {
 }
 
 bool JavaHost::answerPost(bool posted) {
-    serveNewCalls();
     jvalue a;
     a.z = posted ? JNI_TRUE : JNI_FALSE;
     if (!callBoolean(answerPost_, {a}))
@@ -362,11 +397,9 @@ void JavaHost::setAutoDensity(std::optional<float> density) {
 }
 
 void JavaHost::startSession() {
-    serveNewCalls();
     ++session_;
     callVoid(startSession_, {});
     calls_.clear();
-    served_ = 0;
     outbox_.clear();
     armDrain();
 }
@@ -379,7 +412,6 @@ void JavaHost::armDrain() {
         // an answer to a request made later in this frame waits for the next one.
         armDrain();
         drain();
-        serveNewCalls();
     });
 }
 
@@ -393,29 +425,23 @@ int JavaHost::drain() {
     return ran;
 }
 
-void JavaHost::serveNewCalls() {
-    if (!recorder_)
-        return;
-    const auto& all = calls();
-    for (; served_ < all.size(); ++served_) {
-        const Call& c = all[served_];
-        const auto text = [&c](size_t i) -> std::string {
-            const auto* s = i < c.args.size() ? std::get_if<std::string>(&c.args[i]) : nullptr;
-            return s ? *s : std::string();
-        };
-        if (c.method == "alarmSetting") {
-            HostActivity::writeAlarm(c.args);
-        } else if (c.method == "alarmCanceling") {
-            HostActivity::writeNoAlarm();
-        } else if (c.method == "tweet" || c.method == "tweet2") {
-            outbox_.push_back(HostActivity::writeOutboxEntry(c.method, text(0), text(1),
-                                                             c.method == "tweet" ? text(2) : ""));
-        } else if (c.method == "webView" || c.method == "linkView") {
-            if (urlOpener_)
-                urlOpener_(text(0));
-        } else if (c.method == "setup" || c.method == "sendScreen" || c.method == "sendEvent") {
-            HostActivity::appendAnalytics(c.method, c.args);
-        }
+void JavaHost::serve(const Call& c) {
+    const auto text = [&c](size_t i) -> std::string {
+        const auto* s = i < c.args.size() ? std::get_if<std::string>(&c.args[i]) : nullptr;
+        return s ? *s : std::string();
+    };
+    if (c.method == "alarmSetting") {
+        HostActivity::writeAlarm(c.args);
+    } else if (c.method == "alarmCanceling") {
+        HostActivity::writeNoAlarm();
+    } else if (c.method == "tweet" || c.method == "tweet2") {
+        outbox_.push_back(HostActivity::writeOutboxEntry(c.method, text(0), text(1),
+                                                         c.method == "tweet" ? text(2) : ""));
+    } else if (c.method == "webView" || c.method == "linkView") {
+        if (urlOpener_)
+            urlOpener_(text(0));
+    } else if (c.method == "setup" || c.method == "sendScreen" || c.method == "sendEvent") {
+        HostActivity::appendAnalytics(c.method, c.args);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <jni.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -16,10 +17,13 @@ namespace host::jni {
 // The Java host (jp.pomuta.app.RecordingHost behind jp.pomuta.app.AppActivity) driven through
 // JNI, so that a script, a window or a test speaks to it as to the desktop host: its record,
 // pending requests and answers are the Java object's. Once per frame, on the main thread, it
-// drains the activity's queue of answers, which reach the natives from there. The desktop's
-// device services act on every call the Java host receives, right after it: the alarm file, the
-// outbox (a post marked when it is answered), the analytics log, and the URL opener for web and
-// link views. Main thread only.
+// drains the activity's queue of answers, which reach the natives from there. The record of
+// calls is made here, from each call as it is made to the activity, with its arguments as Java
+// holds them; nothing is read back from Java for it. The desktop's device services act on each
+// such call at once: the alarm file, the outbox (a post marked when it is answered), the
+// analytics log, and the URL opener for web and link views. While the activity hands its calls
+// to another Java host than the recording one, they are neither recorded nor served, as that
+// host never saw them. Main thread only.
 class JavaHost final : public Host {
   public:
     static JavaHost& shared();
@@ -29,7 +33,8 @@ class JavaHost final : public Host {
     bool attach(std::string& error);
     bool attached() const { return activity_ != nullptr; }
 
-    // Through jni::callStaticVoid on the calling thread's JNIEnv.
+    // Through jni::callStaticVoid on the calling thread's JNIEnv; a call that reached the
+    // activity is recorded and served.
     bool callStaticVoid(const char* className, const char* name, const char* signature,
                         const std::vector<Value>& args, const NativeCallbacks& answers) override;
 
@@ -64,11 +69,19 @@ class JavaHost final : public Host {
     // many ran.
     int drain();
 
+    // The record as the recording host in Java holds it, read back through JNI, call by call:
+    // for tests and benches that hold the record against what Java received, never on the way
+    // of a call. receivedCount() is its length at one crossing.
+    std::vector<Call> receivedCalls() const;
+    size_t receivedCount() const;
+
   private:
     JavaHost() = default;
     void armDrain();
-    // The device services for the calls received since the last time.
-    void serveNewCalls();
+    // A call the activity was given: kept, and acted on by the device services, while the
+    // recording host is the one the activity hands it to.
+    void received(const char* method, const std::vector<Value>& args);
+    void serve(const Call& call);
     bool callBoolean(jmethodID method, const std::vector<jvalue>& args) const;
     void callVoid(jmethodID method, const std::vector<jvalue>& args) const;
     // Converts one boxed Java argument; false for a type the channel cannot carry.
@@ -89,14 +102,14 @@ class JavaHost final : public Host {
     jmethodID setAutoLocation_ = nullptr, setAutoDensity_ = nullptr, startSession_ = nullptr;
     jmethodID floatBox_ = nullptr;
 
-    // The Java record as last read; the Java side only appends between clears, which go
-    // through here.
-    mutable std::vector<Call> calls_;
+    std::vector<Call> calls_;
     mutable Call pendingCopy_[4];
+    // Written by the activity (a direct buffer over it) whenever its host changes: 1 while the
+    // recording host is plugged in.
+    std::atomic<unsigned char> recorderPlugged_{0};
     std::optional<Location> autoLocation_;
     std::optional<float> autoDensity_;
     std::function<void(const std::string&)> urlOpener_;
-    size_t served_ = 0;
     // The outbox folders of the posts the Java host holds pending, oldest first.
     std::deque<std::string> outbox_;
     uint64_t session_ = 0;

@@ -1,22 +1,15 @@
 #include "jni_host/jni_channel.h"
 
+#include <cstring>
+
 #include "engine/log.h"
 #include "host/channel.h"
+#include "host/host_activity.h"
 #include "jni_host/java_host.h"
 #include "jni_host/jni_text.h"
 #include "jni_host/jvm.h"
 
 namespace host::jni {
-namespace {
-std::function<void()>& afterCall() {
-    static std::function<void()> hook;
-    return hook;
-}
-}  // namespace
-
-void setAfterCall(std::function<void()> hook) {
-    afterCall() = std::move(hook);
-}
 
 bool callStaticVoid(const char* className, const char* name, const char* signature,
                     const std::vector<Value>& args) {
@@ -69,16 +62,19 @@ bool callStaticVoid(const char* className, const char* name, const char* signatu
     }
     for (jstring s : created) env->DeleteLocalRef(s);
     env->DeleteLocalRef(cls);
-    if (complete && afterCall())
-        afterCall()();
     return complete;
 }
 
 // The JNI host's way of calling the activity sits with the JNI call it makes (java_host.cpp is the
-// record and the answers).
+// record and the answers). What the call carried is what the host records, so that nothing has
+// to be read back from Java after it.
 bool JavaHost::callStaticVoid(const char* className, const char* name, const char* signature,
                               const std::vector<Value>& args, const NativeCallbacks&) {
-    return jni::callStaticVoid(className, name, signature, args);
+    if (!jni::callStaticVoid(className, name, signature, args))
+        return false;
+    if (std::strcmp(className, kActivityClass) == 0)
+        received(name, args);
+    return true;
 }
 
 }  // namespace host::jni

@@ -1,15 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "host/value.h"
 
 namespace host::jni {
-
-// Runs after every call that reached Java: the desktop's device services act on what the Java
-// host received, at once, as they do for the desktop host.
-void setAfterCall(std::function<void()> hook);
 
 // One call of a static void method on the calling thread's JNIEnv: find the class, look the
 // method up by name and signature (a failed look-up clears the VM's exception and makes the

@@ -35,6 +35,55 @@ void appendUtf8(std::string& out, char32_t cp) {
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 }
+
+// The character that starts at text[i]: its code point, U+FFFD for a maximal ill-formed
+// subsequence, and how many bytes it took.
+struct Decoded {
+    char32_t cp;
+    size_t length;
+    bool wellFormed;
+};
+
+Decoded decodeAt(std::string_view text, size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80)
+        return {lead, 1, true};
+    // The length of the sequence and the range its second byte must fall in, which rules
+    // out overlong forms, surrogates and values above U+10FFFF.
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return {kReplacement, 1, false};
+    }
+    char32_t cp = lead & (0xFF >> (length + 1));
+    size_t taken = 1;
+    for (; taken < length && i + taken < text.size(); ++taken) {
+        const auto b = static_cast<unsigned char>(text[i + taken]);
+        const bool ok = taken == 1 ? (b >= low && b <= high) : isContinuation(b);
+        if (!ok)
+            break;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    // The valid start of a sequence that stops short is one replacement; the byte that
+    // stopped it begins the next character.
+    if (taken < length)
+        return {kReplacement, taken, false};
+    return {cp, length, true};
+}
 }  // namespace
 
 std::u16string utf16FromUtf8(std::string_view text) {
@@ -42,55 +91,32 @@ std::u16string utf16FromUtf8(std::string_view text) {
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        }
-        // The length of the sequence and the range its second byte must fall in, which rules
-        // out overlong forms, surrogates and values above U+10FFFF.
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            if (lead == 0xF4)
-                high = 0x8F;
-        } else {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        char32_t cp = lead & (0xFF >> (length + 1));
-        size_t taken = 1;
-        for (; taken < length && i + taken < text.size(); ++taken) {
-            const auto b = static_cast<unsigned char>(text[i + taken]);
-            const bool ok = taken == 1 ? (b >= low && b <= high) : isContinuation(b);
-            if (!ok)
-                break;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        if (taken < length) {
-            // The valid start of a sequence that stops short is one replacement; the byte that
-            // stopped it begins the next character.
-            out.push_back(kReplacement);
-            i += taken;
-            continue;
-        }
-        appendUtf16(out, cp);
-        i += length;
+        const Decoded d = decodeAt(text, i);
+        appendUtf16(out, d.cp);
+        i += d.length;
     }
     return out;
+}
+
+bool isWellFormedUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const Decoded d = decodeAt(text, i);
+        if (!d.wellFormed)
+            return false;
+        i += d.length;
+    }
+    return true;
+}
+
+std::string textAsJavaHoldsIt(std::string_view utf8) {
+    if (isWellFormedUtf8(utf8))
+        return std::string(utf8);
+    return utf8FromUtf16(utf16FromUtf8(utf8));
 }
 
 std::string utf8FromUtf16(std::u16string_view text) {

@@ -13,6 +13,11 @@ namespace host::jni {
 std::u16string utf16FromUtf8(std::string_view text);
 // UTF-16 to standard UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string utf8FromUtf16(std::u16string_view text);
+// True when the text holds no ill-formed piece, so that it comes back from Java unchanged.
+bool isWellFormedUtf8(std::string_view text);
+// The text as a Java string made from it holds it, read back as standard UTF-8: well-formed text
+// as it is, each ill-formed piece as one U+FFFD.
+std::string textAsJavaHoldsIt(std::string_view utf8);
 
 // A Java string with the characters of standard UTF-8 text. NewStringUTF would read modified
 // UTF-8, which CheckJNI refuses for any character outside the BMP and which ends at a NUL.

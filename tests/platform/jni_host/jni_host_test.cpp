@@ -46,6 +46,71 @@ void callSupportVoid(JNIEnv* env, const char* name) {
     env->DeleteLocalRef(cls);
 }
 
+// Writes down, while it is in place, which of the JNI functions that look something up, run Java
+// code or read what Java holds the calling thread uses: its JNIEnv is pointed at a copy of the
+// VM's function table (CheckJNI's) whose entries note their name and go on to the VM's own.
+class JniCrossings {
+  public:
+    explicit JniCrossings(JNIEnv* env) : env_(env) {
+        original_ = env->functions;
+        table_ = *original_;
+        used_ = &used;
+#define POMUTA_COUNT(name, result, ...)                \
+    table_.name = [](JNIEnv* e, auto... a) -> result { \
+        return note(#name), original_->name(e, a...);  \
+    }
+        POMUTA_COUNT(FindClass, jclass);
+        POMUTA_COUNT(GetStaticMethodID, jmethodID);
+        POMUTA_COUNT(GetMethodID, jmethodID);
+        POMUTA_COUNT(CallStaticVoidMethodA, void);
+        POMUTA_COUNT(CallStaticVoidMethodV, void);
+        POMUTA_COUNT(CallStaticObjectMethodA, jobject);
+        POMUTA_COUNT(CallStaticObjectMethodV, jobject);
+        POMUTA_COUNT(CallVoidMethodA, void);
+        POMUTA_COUNT(CallVoidMethodV, void);
+        POMUTA_COUNT(CallIntMethodA, jint);
+        POMUTA_COUNT(CallIntMethodV, jint);
+        POMUTA_COUNT(CallBooleanMethodA, jboolean);
+        POMUTA_COUNT(CallBooleanMethodV, jboolean);
+        POMUTA_COUNT(CallFloatMethodA, jfloat);
+        POMUTA_COUNT(CallFloatMethodV, jfloat);
+        POMUTA_COUNT(CallObjectMethodA, jobject);
+        POMUTA_COUNT(CallObjectMethodV, jobject);
+        POMUTA_COUNT(GetArrayLength, jsize);
+        POMUTA_COUNT(GetObjectArrayElement, jobject);
+        POMUTA_COUNT(GetStringLength, jsize);
+        POMUTA_COUNT(GetStringChars, const jchar*);
+        POMUTA_COUNT(IsInstanceOf, jboolean);
+#undef POMUTA_COUNT
+        env->functions = &table_;
+    }
+    ~JniCrossings() {
+        env_->functions = original_;
+        used_ = nullptr;
+    }
+    JniCrossings(const JniCrossings&) = delete;
+    JniCrossings& operator=(const JniCrossings&) = delete;
+
+    // In the order they were used.
+    std::vector<std::string> used;
+
+  private:
+    static void note(const char* name) {
+        if (used_)
+            used_->push_back(name);
+    }
+    JNIEnv* env_;
+    JNINativeInterface_ table_;
+    static inline const JNINativeInterface_* original_ = nullptr;
+    static inline std::vector<std::string>* used_ = nullptr;
+};
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& name : names) out += (out.empty() ? "" : " ") + name;
+    return out;
+}
+
 }  // namespace
 
 TEST_F(JniTest, EveryHostMethodArrivesInJavaWithItsArgumentsAndTheirTypes) {
@@ -90,6 +155,89 @@ TEST_F(JniTest, EveryHostMethodArrivesInJavaWithItsArgumentsAndTheirTypes) {
         ASSERT_EQ(javaHost().calls().size(), before + 1) << c.inJava;
         EXPECT_EQ(javaHost().calls().back().toString(), c.recorded);
     }
+    // The record made on the native side is, call for call, what Java holds.
+    const auto inJava = javaHost().receivedCalls();
+    ASSERT_EQ(inJava.size(), javaHost().calls().size());
+    for (size_t i = 0; i < inJava.size(); ++i)
+        EXPECT_EQ(javaHost().calls()[i].toString(), inJava[i].toString());
+}
+
+TEST_F(JniTest, AHostCallLooksItsMethodUpCallsItOnceAndReadsNothingBack) {
+    struct Case {
+        std::function<void()> operation;
+        const char* recorded;
+    };
+    const std::vector<Case> cases = {
+        {[] { PickerManager::getTimePicker(2, 19, 15); }, "getPicker 2 19 15"},
+        {[] { PickerManager::deleteTimePicker(); }, "deleteTimePicker"},
+        {[] { LocationManager::getCurrentLocation(); }, "getLocation"},
+        {[] { AlarmManager::alarmSetting(1, 62, 9, 0, 18, 30, 1, true); },
+         "alarmSetting 1 62 9 0 18 30 1"},
+        {[] { AlarmManager::alarmCanceling(); }, "alarmCanceling"},
+        {[] { SocialModule::openTweetDialog1("本文", "/data/shot.png", "https://l.example"); },
+         "tweet \"本文\" \"/data/shot.png\" \"https://l.example\""},
+        {[] { SocialModule::openTweetDialog2("残業 #ポムタ", "album/a.png"); },
+         "tweet2 \"残業 #ポムタ\" \"album/a.png\""},
+        {[] { ResourceManager::getDensity(); }, "getDensity"},
+        {[] { WebView::openWebView("https://a.example/", "公式サイト"); },
+         "webView \"https://a.example/\""},
+        {[] { WebView::openLinkView("https://b.example/"); }, "linkView \"https://b.example/\""},
+        {[] { GoogleAnalyticsTracker::setup(); }, "setup"},
+        {[] { GoogleAnalyticsTracker::sendScreen("a\xFFz"); }, "sendScreen \"a\xEF\xBF\xBDz\""},
+        {[] { GoogleAnalyticsTracker::sendEvent("HelpScene", "Button", "Review", 1); },
+         "sendEvent \"HelpScene\" \"Button\" \"Review\" 1"},
+    };
+    std::vector<std::string> opened;
+    javaHost().setUrlOpener([&opened](const std::string& url) { opened.push_back(url); });
+    for (const auto& c : cases) {
+        std::vector<std::string> used;
+        {
+            JniCrossings crossings(env());
+            c.operation();
+            used = crossings.used;
+        }
+        // The class and the method are looked up on every call, the one call into Java is the
+        // host method itself, and the record and the device services need nothing more.
+        EXPECT_EQ(joined(used), "FindClass GetStaticMethodID CallStaticVoidMethodA") << c.recorded;
+        ASSERT_FALSE(javaHost().calls().empty());
+        EXPECT_EQ(javaHost().calls().back().toString(), c.recorded);
+        ASSERT_FALSE(javaHost().receivedCalls().empty());
+        EXPECT_EQ(javaHost().receivedCalls().back().toString(), c.recorded);
+    }
+    // Nor does a frame read the record back: its one crossing is the activity's drainEvents()
+    // (the automatic answers to the location and density requests are run first).
+    nextFrame();
+    {
+        JniCrossings crossings(env());
+        nextFrame();
+        EXPECT_EQ(joined(crossings.used), "CallIntMethodV");
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://a.example/", "https://b.example/"}));
+    EXPECT_EQ(javaHost().calls().size(), cases.size());
+}
+
+TEST_F(JniTest, CallsTheActivityHandsToAnotherJavaHostAreNeitherRecordedNorServed) {
+    const auto analytics = [] {
+        std::ifstream in(host::HostActivity::analyticsPath(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    GoogleAnalyticsTracker::sendScreen("Before");
+    callSupportVoid(env(), "useCountingHost");
+    GoogleAnalyticsTracker::sendScreen("Elsewhere");
+    SocialModule::openTweetDialog2("残業", "album/a.png");
+    callSupportVoid(env(), "restoreHost");
+    GoogleAnalyticsTracker::sendScreen("After");
+
+    std::vector<std::string> recorded;
+    for (const auto& call : javaHost().calls()) recorded.push_back(call.toString());
+    EXPECT_EQ(recorded,
+              (std::vector<std::string>{"sendScreen \"Before\"", "sendScreen \"After\""}));
+    EXPECT_EQ(javaHost().receivedCalls().size(), 2u);
+    EXPECT_EQ(analytics().find("Elsewhere"), std::string::npos);
+    EXPECT_NE(analytics().find("After"), std::string::npos);
+    // No outbox entry was written for the post the recording host never saw.
+    std::ifstream outbox(host::HostActivity::outboxPath() + "0001/post.json");
+    EXPECT_FALSE(outbox.good());
 }
 
 TEST_F(JniTest, EveryCallbackReachesTheRegisteredDelegateOnALaterFrame) {

@@ -5,15 +5,19 @@
 #include <string>
 #include <vector>
 
+using host::jni::isWellFormedUtf8;
+using host::jni::textAsJavaHoldsIt;
 using host::jni::utf16FromUtf8;
 using host::jni::utf8FromUtf16;
 
-TEST(JniText, Utf8BecomesUtf16WithOneReplacementPerIllFormedPiece) {
-    struct Case {
-        std::string utf8;
-        std::u16string utf16;
-    };
-    const std::vector<Case> cases = {
+namespace {
+struct Utf8Case {
+    std::string utf8;
+    std::u16string utf16;
+};
+
+const std::vector<Utf8Case>& utf8Cases() {
+    static const std::vector<Utf8Case> cases = {
         {"", u""},
         {"35.681200", u"35.681200"},
         {"今日もお疲れさま", u"今日もお疲れさま"},
@@ -34,7 +38,22 @@ TEST(JniText, Utf8BecomesUtf16WithOneReplacementPerIllFormedPiece) {
         {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
         {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
     };
-    for (const auto& c : cases) EXPECT_EQ(utf16FromUtf8(c.utf8), c.utf16) << c.utf8;
+    return cases;
+}
+}  // namespace
+
+TEST(JniText, Utf8BecomesUtf16WithOneReplacementPerIllFormedPiece) {
+    for (const auto& c : utf8Cases()) EXPECT_EQ(utf16FromUtf8(c.utf8), c.utf16) << c.utf8;
+}
+
+TEST(JniText, TheTextJavaHoldsIsKnownWithoutAskingJava) {
+    // The host's record is made from what the native side sent: it has to match what a Java
+    // string made from it reads back as, ill-formed pieces and all.
+    for (const auto& c : utf8Cases()) {
+        const std::string back = utf8FromUtf16(c.utf16);
+        EXPECT_EQ(textAsJavaHoldsIt(c.utf8), back) << c.utf8;
+        EXPECT_EQ(isWellFormedUtf8(c.utf8), back == c.utf8) << c.utf8;
+    }
 }
 
 TEST(JniText, Utf16BecomesStandardUtf8AndUnpairedSurrogatesAreReplaced) {

@@ -1,5 +1,6 @@
 package jp.pomuta.app;
 
+import java.nio.ByteBuffer;
 import java.util.ArrayList;
 import java.util.List;
 
@@ -16,6 +17,11 @@ import java.util.List;
 public final class AppActivity {
     private static final AppActivity current = new AppActivity();
     private static volatile Host host = new RecordingHost(current);
+    // The native side's record of calls is made from the calls it makes, so it has to know
+    // whether they still reach the host it watches; a swap writes that into memory it reads,
+    // rather than having it ask on every call. One byte: 1 while the watched host is plugged in.
+    private static Host watched;
+    private static ByteBuffer watchedIsPlugged;
 
     private final Object eventLock = new Object();
     private List<Runnable> events = new ArrayList<>();
@@ -31,11 +37,28 @@ public final class AppActivity {
         return host;
     }
 
-    public static void setHost(Host newHost) {
+    public static synchronized void setHost(Host newHost) {
         if (newHost == null) {
             throw new IllegalArgumentException("the activity needs a host");
         }
         host = newHost;
+        tellWatcher();
+    }
+
+    /**
+     * From then on, {@code flag}'s first byte is 1 while {@code recorder} is the host calls go to
+     * and 0 while another is; null for both stops the watch.
+     */
+    public static synchronized void watchHost(Host recorder, ByteBuffer flag) {
+        watched = recorder;
+        watchedIsPlugged = flag;
+        tellWatcher();
+    }
+
+    private static void tellWatcher() {
+        if (watchedIsPlugged != null) {
+            watchedIsPlugged.put(0, (byte) (host == watched ? 1 : 0));
+        }
     }
 
     /** Any thread: runs {@code event} on the engine thread at its next drain. */
