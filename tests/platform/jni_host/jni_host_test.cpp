@@ -49,15 +49,18 @@ void callSupportVoid(JNIEnv* env, const char* name) {
 // Writes down, while it is in place, which of the JNI functions that look something up, run Java
 // code or read what Java holds the calling thread uses: its JNIEnv is pointed at a copy of the
 // VM's function table (CheckJNI's) whose entries note their name and go on to the VM's own.
+// What runs inside one of them (the JDK's own natives while a Java method runs) is not the
+// caller's and is not written down.
 class JniCrossings {
   public:
     explicit JniCrossings(JNIEnv* env) : env_(env) {
         original_ = env->functions;
         table_ = *original_;
         used_ = &used;
-#define POMUTA_COUNT(name, result, ...)                \
+#define POMUTA_COUNT(name, result)                     \
     table_.name = [](JNIEnv* e, auto... a) -> result { \
-        return note(#name), original_->name(e, a...);  \
+        const Inside inside(#name);                    \
+        return original_->name(e, a...);               \
     }
         POMUTA_COUNT(FindClass, jclass);
         POMUTA_COUNT(GetStaticMethodID, jmethodID);
@@ -95,14 +98,19 @@ class JniCrossings {
     std::vector<std::string> used;
 
   private:
-    static void note(const char* name) {
-        if (used_)
-            used_->push_back(name);
-    }
+    struct Inside {
+        explicit Inside(const char* name) {
+            if (used_ && depth_ == 0)
+                used_->push_back(name);
+            ++depth_;
+        }
+        ~Inside() { --depth_; }
+    };
     JNIEnv* env_;
     JNINativeInterface_ table_;
     static inline const JNINativeInterface_* original_ = nullptr;
     static inline std::vector<std::string>* used_ = nullptr;
+    static inline int depth_ = 0;
 };
 
 std::string joined(const std::vector<std::string>& names) {
