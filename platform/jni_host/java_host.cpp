@@ -257,18 +257,10 @@ size_t JavaHost::receivedCount() const {
     return static_cast<size_t>(count);
 }
 
-void JavaHost::received(const char* method, const std::vector<Value>& args) {
+void JavaHost::received(const char* method, std::vector<Value> args) {
     if (!recorder_ || recorderPlugged_.load(std::memory_order_acquire) != 1)
         return;
-    Call call{method, {}};
-    call.args.reserve(args.size());
-    for (const Value& v : args) {
-        if (const auto* text = std::get_if<std::string>(&v))
-            call.args.emplace_back(textAsJavaHoldsIt(*text));
-        else
-            call.args.push_back(v);
-    }
-    calls_.push_back(std::move(call));
+    calls_.push_back(Call{method, std::move(args)});
     serve(calls_.back());
 }
 

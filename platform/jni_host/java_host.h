@@ -78,9 +78,9 @@ class JavaHost final : public Host {
   private:
     JavaHost() = default;
     void armDrain();
-    // A call the activity was given: kept, and acted on by the device services, while the
-    // recording host is the one the activity hands it to.
-    void received(const char* method, const std::vector<Value>& args);
+    // A call the activity was given, with its arguments as Java holds them: kept, and acted on
+    // by the device services, while the recording host is the one the activity hands it to.
+    void received(const char* method, std::vector<Value> args);
     void serve(const Call& call);
     bool callBoolean(jmethodID method, const std::vector<jvalue>& args) const;
     void callVoid(jmethodID method, const std::vector<jvalue>& args) const;

@@ -8,16 +8,6 @@ bool isContinuation(unsigned char b) {
     return (b & 0xC0) == 0x80;
 }
 
-void appendUtf16(std::u16string& out, char32_t cp) {
-    if (cp < 0x10000) {
-        out.push_back(static_cast<char16_t>(cp));
-        return;
-    }
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-}
-
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
@@ -84,17 +74,38 @@ Decoded decodeAt(std::string_view text, size_t i) {
         return {kReplacement, taken, false};
     return {cp, length, true};
 }
+
+// Writes the UTF-16 units of the text to `out`, which has room for text.size() of them (no
+// character takes more units than bytes); returns how many it wrote.
+size_t utf16Into(std::string_view text, char16_t* out, bool& wellFormed) {
+    wellFormed = true;
+    char16_t* at = out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            *at++ = lead;
+            ++i;
+            continue;
+        }
+        const Decoded d = decodeAt(text, i);
+        wellFormed = wellFormed && d.wellFormed;
+        if (d.cp < 0x10000) {
+            *at++ = static_cast<char16_t>(d.cp);
+        } else {
+            *at++ = static_cast<char16_t>(0xD800 + ((d.cp - 0x10000) >> 10));
+            *at++ = static_cast<char16_t>(0xDC00 + ((d.cp - 0x10000) & 0x3FF));
+        }
+        i += d.length;
+    }
+    return static_cast<size_t>(at - out);
+}
 }  // namespace
 
 std::u16string utf16FromUtf8(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        const Decoded d = decodeAt(text, i);
-        appendUtf16(out, d.cp);
-        i += d.length;
-    }
+    std::u16string out(text.size(), u'\0');
+    bool wellFormed = true;
+    out.resize(utf16Into(text, out.data(), wellFormed));
     return out;
 }
 
@@ -136,11 +147,22 @@ std::string utf8FromUtf16(std::u16string_view text) {
     return out;
 }
 
-jstring newString(JNIEnv* env, std::string_view utf8) {
-    const std::u16string units = utf16FromUtf8(utf8);
+jstring newString(JNIEnv* env, std::string_view utf8, bool* wellFormed) {
     static_assert(sizeof(jchar) == sizeof(char16_t));
-    return env->NewString(reinterpret_cast<const jchar*>(units.data()),
-                          static_cast<jsize>(units.size()));
+    // A host call's text is mostly short: its units are made on the stack.
+    constexpr size_t kOnStack = 256;
+    char16_t onStack[kOnStack];
+    std::u16string onHeap;
+    char16_t* units = onStack;
+    if (utf8.size() > kOnStack) {
+        onHeap.resize(utf8.size());
+        units = onHeap.data();
+    }
+    bool whole = true;
+    const size_t length = utf16Into(utf8, units, whole);
+    if (wellFormed)
+        *wellFormed = whole;
+    return env->NewString(reinterpret_cast<const jchar*>(units), static_cast<jsize>(length));
 }
 
 std::string stringText(JNIEnv* env, jstring string) {

@@ -21,8 +21,9 @@ std::string textAsJavaHoldsIt(std::string_view utf8);
 
 // A Java string with the characters of standard UTF-8 text. NewStringUTF would read modified
 // UTF-8, which CheckJNI refuses for any character outside the BMP and which ends at a NUL.
-// Null with an exception pending when the VM cannot make it.
-jstring newString(JNIEnv* env, std::string_view utf8);
+// Null with an exception pending when the VM cannot make it. `wellFormed`, when given, says
+// whether the text had no ill-formed piece (and so is what the Java string reads back as).
+jstring newString(JNIEnv* env, std::string_view utf8, bool* wellFormed = nullptr);
 // The text of a Java string as standard UTF-8, read as UTF-16; empty for null.
 std::string stringText(JNIEnv* env, jstring string);
 
