@@ -15,8 +15,8 @@
 namespace host::jni {
 
 // The Java host (jp.pomuta.app.RecordingHost behind jp.pomuta.app.AppActivity) driven through
-// JNI, so that a script, a window or a test speaks to it as to the desktop host: its record,
-// pending requests and answers are the Java object's. Once per frame, on the main thread, it
+// JNI, so that a script, a window or a test speaks to it as to the desktop host: its pending
+// requests and answers are the Java object's. Once per frame, on the main thread, it
 // drains the activity's queue of answers, which reach the natives from there. The record of
 // calls is made here, from each call as it is made to the activity, with its arguments as Java
 // holds them; nothing is read back from Java for it. The desktop's device services act on each
