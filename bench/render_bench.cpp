@@ -276,16 +276,17 @@ std::string durationText(int minutes) {
     return engine::stringFormat("%d:%02d", minutes / 60, minutes % 60);
 }
 
-// The numbers a row shows in frame `n`: they are new every frame.
+// The numbers a row shows in frame `n`: new every frame, and none shown again for dozens of frames
+// (more than any cache of laid-out text keeps), so that each change costs a layout.
 struct RowTexts {
     std::string start, clockout, overtime;
 };
 RowTexts rowTexts(int n, int row) {
-    return {clockText(480 + (n * 7 + row * 11) % 240), clockText(1020 + (n * 13 + row * 5) % 300),
-            durationText((n * 3 + row * 17) % 600)};
+    const int k = 2 * (31 * n + row);
+    return {clockText(k % 1440), clockText((k + 1) % 1440), durationText(31 * n + row)};
 }
 std::string footerText(int n) {
-    return durationText(3000 + n % 6000);
+    return durationText(3000 + n);
 }
 
 // The records scene on a month whose every day is clocked out with overtime.
