@@ -4,6 +4,8 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <algorithm>
+
 #include "engine/context.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -14,7 +16,13 @@ Fonts& Fonts::shared() {
     return Context::current().fonts();
 }
 
+TextLayout::~TextLayout() {
+    if (layout)
+        g_object_unref(layout);
+}
+
 Fonts::~Fonts() {
+    kept_.clear();
     if (context_)
         g_object_unref(context_);
     if (map_)
@@ -67,6 +75,44 @@ Size Fonts::layoutSize(PangoLayout* layout) {
     pango_layout_get_extents(layout, nullptr, &logical);
     return {static_cast<float>(logical.width) / PANGO_SCALE,
             static_cast<float>(logical.height) / PANGO_SCALE};
+}
+
+size_t Fonts::KeyHash::operator()(const Key& k) const {
+    size_t h = std::hash<std::string>{}(k.text);
+    const auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    mix(std::hash<std::string>{}(k.fontName));
+    mix(std::hash<float>{}(k.size));
+    mix(std::hash<float>{}(k.wrapWidth));
+    mix(static_cast<size_t>(k.align));
+    return h;
+}
+
+std::shared_ptr<const TextLayout> Fonts::layout(const std::string& text,
+                                                const std::string& fontName, float size,
+                                                float wrapWidth, TextHAlign align) {
+    Key key{text, fontName, size, wrapWidth, align};
+    if (auto it = kept_.find(key); it != kept_.end()) {
+        ages_.splice(ages_.begin(), ages_, it->second.age);
+        return it->second.layout;
+    }
+    auto made = std::make_shared<TextLayout>();
+    made->layout = createLayout(text, fontName, size, wrapWidth, align);
+    made->size = layoutSize(made->layout);
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(made->layout, &ink, &logical);
+    const int inkBox[4] = {ink.x, ink.y, ink.width, ink.height};
+    const int logicalBox[4] = {logical.x, logical.y, logical.width, logical.height};
+    std::copy(inkBox, inkBox + 4, made->ink);
+    std::copy(logicalBox, logicalBox + 4, made->logical);
+
+    if (kept_.size() >= kKeptLayouts) {
+        kept_.erase(kept_.find(*ages_.back()));
+        ages_.pop_back();
+    }
+    auto [it, inserted] = kept_.emplace(std::move(key), Kept{made, {}});
+    ages_.push_front(&it->first);
+    it->second.age = ages_.begin();
+    return made;
 }
 
 }  // namespace engine

@@ -22,11 +22,11 @@ void Renderer::drawLabel(const Label& label) {
 }
 
 void Renderer::drawSystemLabel(const Label& label, double alpha) {
-    PangoLayout* layout = label.layout();
-    if (!layout)
+    const TextLayout* laid = label.textLayout();
+    if (!laid || !laid->layout)
         return;
     const Size box = label.contentSize();
-    const Size text = Fonts::layoutSize(layout);
+    const Size text = laid->size;
     double x = 0, y = 0;
     // With a wrap width pango aligns the lines itself; otherwise align the block in the box.
     if (label.dimensions().width <= 0) {
@@ -46,17 +46,17 @@ void Renderer::drawSystemLabel(const Label& label, double alpha) {
     cairo_translate(cr_, 0, box.height);
     cairo_scale(cr_, 1, -1);
     if (measuring_) {
-        PangoRectangle ink, logical;
-        pango_layout_get_pixel_extents(layout, &ink, &logical);
+        const int* ink = laid->ink;
+        const int* logical = laid->logical;
         // Hinting moves glyph edges by up to a pixel from where the extents put them.
-        touch(x + ink.x, y + ink.y, ink.width, ink.height, 2);
-        touch(x + logical.x, y + logical.y, logical.width, logical.height, 2);
+        touch(x + ink[0], y + ink[1], ink[2], ink[3], 2);
+        touch(x + logical[0], y + logical[1], logical[2], logical[3], 2);
         cairo_restore(cr_);
         return;
     }
     cairo_move_to(cr_, x, y);
     cairo_set_source_rgba(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
-    pango_cairo_show_layout(cr_, layout);
+    pango_cairo_show_layout(cr_, laid->layout);
     cairo_restore(cr_);
 }
 
