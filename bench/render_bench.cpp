@@ -438,31 +438,6 @@ class Recorder : public engine::Canvas {
     bool unsupported_ = false;
 };
 
-// The records table scrolls a design unit a frame while every number in it (each day's start,
-// clock-out and overtime, the month's sum) changes, drawn as the window draws it.
-void BM_RenderFrameTextHeavy(benchmark::State& state) {
-    text_heavy::RecordsTable table;
-    if (!table.ready()) {
-        state.SkipWithError("the records table was not built");
-        return;
-    }
-    auto& renderer = engine::Renderer::shared();
-    table.show(0);
-    renderer.refresh();
-    int n = 0;
-    size_t emptyFrames = 0;
-    for (auto _ : state) {
-        table.show(++n);
-        const engine::Frame& frame = renderer.refresh();
-        emptyFrames += renderer.damage().empty();
-        benchmark::DoNotOptimize(frame.data());
-    }
-    if (emptyFrames != 0)
-        state.SkipWithError("a frame of the changing table drew nothing");
-    renderer.reset();
-}
-BENCHMARK(BM_RenderFrameTextHeavy)->Unit(benchmark::kMillisecond);
-
 // The frames of the changing table drawn the plain way: each picture painted by cairo (decoded
 // once), each label with a new pango layout on the project's font map, the table's clip.
 class PlainTable {
