@@ -5,12 +5,14 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/geometry.h"
 
 typedef struct _PangoFontMap PangoFontMap;
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoLayout PangoLayout;
+typedef struct _cairo_scaled_font cairo_scaled_font_t;
 
 namespace engine {
 
@@ -31,6 +33,24 @@ struct TextLayout {
     // Pixel boxes (x, y, width, height from the layout's top left): the ink, and the logical box.
     int ink[4] = {0, 0, 0, 0};
     int logical[4] = {0, 0, 0, 0};
+
+    // The glyphs as pango's cairo renderer would hand them to cairo, run by run, so that drawing
+    // skips the renderer's walk over lines, runs and attributes. Positions are in pango units
+    // from the layout's origin and become user space the way that renderer computes them.
+    struct Glyph {
+        unsigned long index;
+        int x, y;  // pen position plus the glyph's offsets; y is the offset only
+    };
+    struct Run {
+        cairo_scaled_font_t* font;  // the run's font's own, alive as long as the layout
+        int x, y;                   // the run's baseline origin
+        size_t first, count;        // its glyphs
+    };
+    std::vector<Run> runs;
+    std::vector<Glyph> glyphs;
+    // False where drawing must go through pango itself (a glyph no font has, which pango draws
+    // as a box, or a run drawn other than as plain glyphs).
+    bool plainGlyphs = false;
 };
 
 // The font map shared by measuring and drawing. It loads our fontconfig file (assets/fonts/

@@ -2,6 +2,8 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <vector>
+
 #include "engine/bitmap_font.h"
 #include "engine/fonts.h"
 #include "engine/label.h"
@@ -56,8 +58,34 @@ void Renderer::drawSystemLabel(const Label& label, double alpha) {
     }
     cairo_move_to(cr_, x, y);
     cairo_set_source_rgba(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
-    pango_cairo_show_layout(cr_, laid->layout);
+    if (laid->plainGlyphs)
+        showGlyphs(*laid);
+    else
+        pango_cairo_show_layout(cr_, laid->layout);
     cairo_restore(cr_);
+}
+
+void Renderer::showGlyphs(const TextLayout& laid) {
+    // Where pango would start: the current point as cairo gives it back, rounded through its
+    // fixed-point device space, and every position from it in the same arithmetic as pango's.
+    double ox = 0, oy = 0;
+    cairo_get_current_point(cr_, &ox, &oy);
+    static std::vector<cairo_glyph_t> glyphs;
+    for (const TextLayout::Run& run : laid.runs) {
+        if (run.count == 0)
+            continue;
+        const double baseX = ox + static_cast<double>(run.x) / PANGO_SCALE;
+        const double baseY = oy + static_cast<double>(run.y) / PANGO_SCALE;
+        glyphs.resize(run.count);
+        for (size_t i = 0; i < run.count; ++i) {
+            const TextLayout::Glyph& g = laid.glyphs[run.first + i];
+            glyphs[i].index = g.index;
+            glyphs[i].x = baseX + static_cast<double>(g.x) / PANGO_SCALE;
+            glyphs[i].y = g.y == 0 ? baseY : baseY + static_cast<double>(g.y) / PANGO_SCALE;
+        }
+        cairo_set_scaled_font(cr_, run.font);
+        cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(run.count));
+    }
 }
 
 void Renderer::drawBitmapLabel(const Label& label, double alpha) {

@@ -3,6 +3,7 @@
 // showing the same text the same way share one layout.
 
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include <functional>
 #include <memory>
@@ -204,6 +205,69 @@ TEST_F(LabelLayout, KeptLayoutsAreBoundedAndALabelKeepsItsOwn) {
     auto* again = makeLabel({});
     EXPECT_NE(again->layout(), label->layout());
     EXPECT_EQ(again->contentSize(), size);
+}
+
+// The renderer hands cairo the glyphs of a label itself; pango drawing the same layout at the same
+// place must give the same pixels, at either scale, on whole and fractional positions, wrapped,
+// aligned, and where a glyph has no font (which pango draws itself as a box).
+TEST_F(LabelLayout, GlyphsAreDrawnAsPangoDrawsTheLayout) {
+    struct Text {
+        const char* text;
+        const char* font;
+        float size;
+        float wrap;
+        engine::TextHAlign align;
+    };
+    const Text texts[] = {
+        {"今日もお仕事おつかれさま", "HiraKakuProN-W3", 32, 0, engine::TextHAlign::Left},
+        {"出勤 09:00 - 退勤 18:45", "arial", 34, 0, engine::TextHAlign::Left},
+        {"AVAWAY fi ffi 1:07", "arial", 27.5f, 0, engine::TextHAlign::Left},
+        {"わんこと一緒に毎日の勤務時間を記録しましょう", "HiraKakuProN-W6", 24, 150,
+         engine::TextHAlign::Center},
+        {"右へ寄せた\n二行目", "HiraKakuProN-W3", 22, 200, engine::TextHAlign::Right},
+        {"e\u0301 a\tb", "arial", 30, 0, engine::TextHAlign::Left},
+        {"箱 \U0010FFFD 箱", "HiraKakuProN-W3", 30, 0, engine::TextHAlign::Left},
+    };
+    const engine::Vec2 places[] = {{40, 600}, {40.3f, 600.7f}, {13.37f, 222.5f}};
+    const engine::Size frames[] = {{320, 640}, {720, 1280}};
+    for (const engine::Size frameSize : frames)
+        for (const Text& t : texts)
+            for (const engine::Vec2 at : places) {
+                SCOPED_TRACE(std::string(t.text) + " at " + std::to_string(at.x) + ", " +
+                             std::to_string(at.y) + " in " + std::to_string(frameSize.width));
+                engine::testing::Harness h("2026-03-05 08:30", "Asia/Tokyo", frameSize);
+                auto* scene = engine::Scene::create();
+                scene->addChild(backdrop());
+                auto* label = engine::Label::createWithSystemFont(t.text, t.font, t.size,
+                                                                  {t.wrap, 0}, t.align);
+                label->setColor({40, 30, 20});
+                label->setAnchorPoint({0, 0});
+                label->setPosition(at);
+                scene->addChild(label, 1);
+                engine::Director::shared().runWithScene(scene);
+                const engine::Frame drawn = engine::Renderer::shared().renderFrame();
+
+                engine::Frame plain(drawn.width(), drawn.height());
+                cairo_t* cr = cairo_create(plain.surface());
+                cairo_set_source_rgb(cr, 250 / 255.0, 240 / 255.0, 220 / 255.0);
+                cairo_paint(cr);
+                const double s = engine::Director::shared().contentScale();
+                cairo_matrix_t m;
+                cairo_matrix_init(&m, s, 0, 0, -s, s * at.x, drawn.height() - s * at.y);
+                cairo_set_matrix(cr, &m);
+                cairo_translate(cr, 0, label->contentSize().height);
+                cairo_scale(cr, 1, -1);
+                cairo_move_to(cr, 0, 0);
+                cairo_set_source_rgba(cr, 40 / 255.0, 30 / 255.0, 20 / 255.0, 1);
+                PangoLayout* layout =
+                    engine::Fonts::shared().createLayout(t.text, t.font, t.size, t.wrap, t.align);
+                pango_cairo_show_layout(cr, layout);
+                g_object_unref(layout);
+                cairo_destroy(cr);
+                cairo_surface_flush(plain.surface());
+                EXPECT_GT(differingPixels(drawn, engine::Frame(drawn.width(), drawn.height())), 0u);
+                EXPECT_EQ(differingPixels(drawn, plain), 0u);
+            }
 }
 
 }  // namespace
