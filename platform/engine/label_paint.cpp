@@ -70,7 +70,7 @@ void Renderer::showGlyphs(const TextLayout& laid) {
     // fixed-point device space, and every position from it in the same arithmetic as pango's.
     double ox = 0, oy = 0;
     cairo_get_current_point(cr_, &ox, &oy);
-    static std::vector<cairo_glyph_t> glyphs;
+    thread_local std::vector<cairo_glyph_t> glyphs;
     for (const TextLayout::Run& run : laid.runs) {
         if (run.count == 0)
             continue;
