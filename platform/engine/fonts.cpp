@@ -5,6 +5,7 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/context.h"
 #include "engine/files.h"
@@ -165,6 +166,9 @@ std::shared_ptr<const TextLayout> Fonts::layout(const std::string& text,
     std::copy(logicalBox, logicalBox + 4, made->logical);
     made->plainGlyphs = collectGlyphs(*made);
 
+    // A size that is no number equals no key, not even its own: such a text is not kept.
+    if (!std::isfinite(size) || !std::isfinite(wrapWidth))
+        return made;
     if (kept_.size() >= kKeptLayouts) {
         kept_.erase(kept_.find(*ages_.back()));
         ages_.pop_back();

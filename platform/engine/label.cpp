@@ -81,8 +81,8 @@ void Label::relayout() {
         return;
     }
     // Kept for drawing: laying out Japanese text costs more than painting it.
-    text_layout_ = Fonts::shared().layout(text_, fontName_, fontSize_, dimensions_.width, hAlign_);
-    const Size measured = text_layout_->size;
+    textLayout_ = Fonts::shared().layout(text_, fontName_, fontSize_, dimensions_.width, hAlign_);
+    const Size measured = textLayout_->size;
     Size size = measured;
     if (dimensions_.width > 0)
         size.width = dimensions_.width;

@@ -39,9 +39,9 @@ class Label : public Node {
     void setTextColor(Color4B c);
     std::shared_ptr<BitmapFont> bitmapFont() const { return font_; }
     // The system-font text laid out, as measured and as drawn; null for a bitmap font.
-    PangoLayout* layout() const { return text_layout_ ? text_layout_->layout : nullptr; }
+    PangoLayout* layout() const { return textLayout_ ? textLayout_->layout : nullptr; }
     // The same with its measures; null for a bitmap font.
-    const TextLayout* textLayout() const { return text_layout_.get(); }
+    const TextLayout* textLayout() const { return textLayout_.get(); }
     void draw(Canvas& canvas) const override;
 
   private:
@@ -56,7 +56,7 @@ class Label : public Node {
     TextVAlign vAlign_ = TextVAlign::Top;
     std::shared_ptr<BitmapFont> font_;
     // Shared with other labels showing the same text in the same font, size, width and alignment.
-    std::shared_ptr<const TextLayout> text_layout_;
+    std::shared_ptr<const TextLayout> textLayout_;
 };
 
 }  // namespace engine

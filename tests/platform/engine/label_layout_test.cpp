@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -183,6 +184,14 @@ TEST_F(LabelLayout, LabelsShowingTheSameTextTheSameWayShareOneLayout) {
 
 TEST_F(LabelLayout, KeptLayoutsAreBoundedAndALabelKeepsItsOwn) {
     auto& fonts = engine::Fonts::shared();
+    // A size that is no number is laid out but not kept: it would equal no key, its own neither.
+    LabelSpec odd;
+    odd.size = std::nanf("");
+    const size_t keptBefore = fonts.keptLayouts();
+    makeLabel(odd);
+    makeLabel(odd);
+    EXPECT_EQ(fonts.keptLayouts(), keptBefore);
+
     auto* label = makeLabel({});
     scene_->addChild(label, 1);
     const engine::Frame before = windowFrame();
