@@ -1,7 +1,5 @@
 #include "engine/label.h"
 
-#include <pango/pangocairo.h>
-
 #include "engine/bitmap_font.h"
 #include "engine/canvas.h"
 #include "engine/image_info.h"
@@ -12,10 +10,7 @@ Label::Label() {
     setAnchorPoint({0.5f, 0.5f});
 }
 
-Label::~Label() {
-    if (layout_)
-        g_object_unref(layout_);
-}
+Label::~Label() = default;
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName,
                                    float fontSize, Size dimensions, TextHAlign hAlign,
@@ -85,11 +80,9 @@ void Label::relayout() {
         setContentSize({width, text_.empty() ? 0 : font_->lineHeight * lines.size()});
         return;
     }
-    if (layout_)
-        g_object_unref(layout_);
     // Kept for drawing: laying out Japanese text costs more than painting it.
-    layout_ = Fonts::shared().createLayout(text_, fontName_, fontSize_, dimensions_.width, hAlign_);
-    const Size measured = Fonts::layoutSize(layout_);
+    textLayout_ = Fonts::shared().layout(text_, fontName_, fontSize_, dimensions_.width, hAlign_);
+    const Size measured = textLayout_->size;
     Size size = measured;
     if (dimensions_.width > 0)
         size.width = dimensions_.width;

@@ -6,8 +6,6 @@
 #include "engine/fonts.h"
 #include "engine/node.h"
 
-typedef struct _PangoLayout PangoLayout;
-
 namespace engine {
 
 struct BitmapFont;
@@ -41,7 +39,9 @@ class Label : public Node {
     void setTextColor(Color4B c);
     std::shared_ptr<BitmapFont> bitmapFont() const { return font_; }
     // The system-font text laid out, as measured and as drawn; null for a bitmap font.
-    PangoLayout* layout() const { return layout_; }
+    PangoLayout* layout() const { return textLayout_ ? textLayout_->layout : nullptr; }
+    // The same with its measures; null for a bitmap font.
+    const TextLayout* textLayout() const { return textLayout_.get(); }
     void draw(Canvas& canvas) const override;
 
   private:
@@ -55,7 +55,8 @@ class Label : public Node {
     TextHAlign hAlign_ = TextHAlign::Left;
     TextVAlign vAlign_ = TextVAlign::Top;
     std::shared_ptr<BitmapFont> font_;
-    PangoLayout* layout_ = nullptr;
+    // Shared with other labels showing the same text in the same font, size, width and alignment.
+    std::shared_ptr<const TextLayout> textLayout_;
 };
 
 }  // namespace engine

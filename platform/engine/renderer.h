@@ -18,6 +18,7 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace engine {
 
 class Node;
+struct TextLayout;
 
 // One drawn frame. The pixels are cairo's opaque 32-bit layout (0xXXRRGGBB words in native byte
 // order, rows from the top), which a window can blit as is; pixel() and rgba() give plain
@@ -169,6 +170,8 @@ class Renderer : public Canvas {
     void drawPlaceholder(const Rect& dest, double alpha);
     void drawPlaceholder(const Node& node, const Rect& dest) override;
     void drawSystemLabel(const Label& label, double alpha);
+    // The laid-out glyphs from the current point, as pango's own drawing of the layout shows them.
+    void showGlyphs(const TextLayout& laid);
     void drawBitmapLabel(const Label& label, double alpha);
 
     cairo_t* cr_ = nullptr;
