@@ -2,7 +2,11 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/bitmap_font.h"
 #include "engine/context.h"
@@ -338,24 +342,78 @@ void Renderer::update(SceneFrame& target, const Scene* scene, int w, int h, bool
     target.drawnRevision = Node::sceneRevision();
 }
 
+namespace {
+// pixman's rounded product of two 8-bit values, x * y / 255.
+inline uint32_t multiplyUn8(uint32_t x, uint32_t y) {
+    return ((x * y + 0x80) * 0x101) >> 16;
+}
+
+// One row of a premultiplied picture composited OVER an opaque one through an opacity, into a
+// third: pixman's arithmetic for cairo's paint_with_alpha(), which would take a copy of the
+// opaque row first and a second pass over it.
+void blendRow(const uint32_t* over, const uint32_t* under, uint32_t* out, int n, uint32_t opacity) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101);
+    const __m128i full = _mm_set1_epi16(0xff), mask = _mm_set1_epi16(static_cast<short>(opacity));
+    auto multiply = [&](__m128i a, __m128i b) {
+        return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(a, b), half), spread);
+    };
+    auto alphas = [](__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xff), 0xff); };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
+        const __m128i slo = multiply(_mm_unpacklo_epi8(s, zero), mask);
+        const __m128i shi = multiply(_mm_unpackhi_epi8(s, zero), mask);
+        const __m128i dlo = multiply(_mm_unpacklo_epi8(d, zero), _mm_xor_si128(alphas(slo), full));
+        const __m128i dhi = multiply(_mm_unpackhi_epi8(d, zero), _mm_xor_si128(alphas(shi), full));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(_mm_adds_epu8(slo, dlo), _mm_adds_epu8(shi, dhi)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t s = over[i], d = under[i];
+        const uint32_t alpha = multiplyUn8(s >> 24, opacity);
+        uint32_t pixel = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const uint32_t c = multiplyUn8((s >> shift) & 0xff, opacity) +
+                               multiplyUn8((d >> shift) & 0xff, 255 - alpha);
+            pixel |= std::min(c, 255u) << shift;
+        }
+        out[i] = pixel;
+    }
+}
+}  // namespace
+
 void Renderer::blendScenes(float progress) {
+    const int w = blend_.width(), h = blend_.height();
+    if (progress > 0 && progress < 1 && !incoming_.frame.empty()) {
+        // cairo carries the opacity as a 16-bit channel and hands pixman its top eight bits.
+        const auto alpha16 = static_cast<uint32_t>(static_cast<double>(progress) * 65535.0 + 0.5);
+        const unsigned char* over = incoming_.frame.data();
+        const unsigned char* under = outgoing_.frame.data();
+        unsigned char* out = cairo_image_surface_get_data(blend_.surface());
+        cairo_surface_flush(blend_.surface());
+        for (int y = 0; y < h; ++y)
+            blendRow(reinterpret_cast<const uint32_t*>(over + y * incoming_.frame.stride()),
+                     reinterpret_cast<const uint32_t*>(under + y * outgoing_.frame.stride()),
+                     reinterpret_cast<uint32_t*>(out + y * blend_.stride()), w, alpha16 >> 8);
+        cairo_surface_mark_dirty(blend_.surface());
+        return;
+    }
     cr_ = cairo_create(blend_.surface());
     cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr_, outgoing_.frame.surface(), 0, 0);
     cairo_paint(cr_);
     cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
-    // The same composite as renderFrame()'s group: the incoming scene drawn alone with alpha,
-    // painted over the outgoing one at the progress.
     if (progress >= 1) {
         // Drawn straight over the outgoing scene at full, as renderFrame() does; a fade never
         // shows this frame for long, so it is drawn whole.
-        frameWidth_ = blend_.width();
-        frameHeight_ = blend_.height();
+        frameWidth_ = w;
+        frameHeight_ = h;
         if (const Scene* running = Director::shared().runningScene())
             visit(*running, Transform{}, false);
-    } else if (progress > 0 && !incoming_.frame.empty()) {
-        cairo_set_source_surface(cr_, incoming_.frame.surface(), 0, 0);
-        cairo_paint_with_alpha(cr_, progress);
     }
     if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
         log("renderer: drawing failed: %s", cairo_status_to_string(cairo_status(cr_)));

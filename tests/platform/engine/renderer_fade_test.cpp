@@ -253,5 +253,45 @@ TEST_F(RendererFade, AFadeIsDrawnAgainWhenItsProgressOrAScenesChanges) {
     EXPECT_FALSE(renderer.hasChanges());
 }
 
+TEST_F(RendererFade, TheBlendIsCairosOwnAtEveryOpacity) {
+    // Pictures of every colour and alpha, scaled up so their bilinear edges add more, on a frame
+    // whose width is not a multiple of four pixels.
+    auto noise = [this](const std::string& name, uint32_t seed) {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
+        cairo_surface_flush(s);
+        unsigned char* data = cairo_image_surface_get_data(s);
+        for (int y = 0; y < 64; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(data + y * cairo_image_surface_get_stride(s));
+            for (int x = 0; x < 64; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const uint32_t a = seed >> 24;
+                const auto part = [&](int shift) { return ((seed >> shift) & 0xff) * a / 255; };
+                row[x] = a << 24 | part(16) << 16 | part(8) << 8 | part(0);
+            }
+        }
+        cairo_surface_mark_dirty(s);
+        EXPECT_EQ(cairo_surface_write_to_png(s, (dir_ / name).c_str()), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(s);
+        return name;
+    };
+    director().setFrameSize({322, 644});
+    auto* under = engine::Sprite::create(noise("under.png", 7));
+    under->setPosition(320, 640);
+    under->setScale(11);
+    scene_->addChild(under, 4);
+    auto* next = engine::Scene::create();
+    auto* over = engine::Sprite::create(noise("over.png", 99));
+    over->setPosition(330, 650);
+    over->setScale(10.5f);
+    next->addChild(over);
+    director().replaceScene(next, 1.0f);
+    for (int step = 0; director().isInTransition() || step == 0; ++step) {
+        director().tick(0.004f + static_cast<float>(step % 5) * 0.011f);
+        expectSameAsWholeFrame("at " + std::to_string(director().isInTransition()
+                                                          ? director().transitionProgress()
+                                                          : 1));
+    }
+}
+
 }  // namespace
 }  // namespace render_test
