@@ -395,7 +395,7 @@ void Renderer::blendScenes(float progress) {
         const unsigned char* under = outgoing_.frame.data();
         unsigned char* out = cairo_image_surface_get_data(blend_.surface());
         cairo_surface_flush(blend_.surface());
-        for (int y = 0; y < h; ++y)
+        for (size_t y = 0; y < static_cast<size_t>(h); ++y)
             blendRow(reinterpret_cast<const uint32_t*>(over + y * incoming_.frame.stride()),
                      reinterpret_cast<const uint32_t*>(under + y * outgoing_.frame.stride()),
                      reinterpret_cast<uint32_t*>(out + y * blend_.stride()), w, alpha16 >> 8);
