@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -351,8 +353,44 @@ inline uint32_t multiplyUn8(uint32_t x, uint32_t y) {
 // One row of a premultiplied picture composited OVER an opaque one through an opacity, into a
 // third: pixman's arithmetic for cairo's paint_with_alpha(), which would take a copy of the
 // opaque row first and a second pass over it.
+#if defined(__x86_64__)
+// The same, eight pixels at a time: AVX2 unpacks, multiplies and packs within each 128-bit half,
+// so the pixels keep their order.
+__attribute__((target("avx2"))) inline __m256i multiplyAvx2(__m256i a, __m256i b) {
+    return _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(0x80)),
+                              _mm256_set1_epi16(0x101));
+}
+__attribute__((target("avx2"))) inline __m256i inverseAlphasAvx2(__m256i v) {
+    return _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xff), 0xff),
+                            _mm256_set1_epi16(0xff));
+}
+__attribute__((target("avx2"))) int blendRowAvx2(const uint32_t* over, const uint32_t* under,
+                                                 uint32_t* out, int n, uint32_t opacity) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i mask = _mm256_set1_epi16(static_cast<short>(opacity));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(over + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i));
+        const __m256i slo = multiplyAvx2(_mm256_unpacklo_epi8(s, zero), mask);
+        const __m256i shi = multiplyAvx2(_mm256_unpackhi_epi8(s, zero), mask);
+        const __m256i dlo = multiplyAvx2(_mm256_unpacklo_epi8(d, zero), inverseAlphasAvx2(slo));
+        const __m256i dhi = multiplyAvx2(_mm256_unpackhi_epi8(d, zero), inverseAlphasAvx2(shi));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + i),
+            _mm256_packus_epi16(_mm256_adds_epu8(slo, dlo), _mm256_adds_epu8(shi, dhi)));
+    }
+    return i;
+}
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 void blendRow(const uint32_t* over, const uint32_t* under, uint32_t* out, int n, uint32_t opacity) {
     int i = 0;
+#if defined(__x86_64__)
+    if (kHasAvx2)
+        i = blendRowAvx2(over, under, out, n, opacity);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101);

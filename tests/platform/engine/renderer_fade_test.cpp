@@ -255,7 +255,7 @@ TEST_F(RendererFade, AFadeIsDrawnAgainWhenItsProgressOrAScenesChanges) {
 
 TEST_F(RendererFade, TheBlendIsCairosOwnAtEveryOpacity) {
     // Pictures of every colour and alpha, scaled up so their bilinear edges add more, on a frame
-    // whose width is not a multiple of four pixels.
+    // 326 pixels wide: rows blended eight, four and one pixel at a time.
     auto noise = [this](const std::string& name, uint32_t seed) {
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
         cairo_surface_flush(s);
@@ -274,7 +274,7 @@ TEST_F(RendererFade, TheBlendIsCairosOwnAtEveryOpacity) {
         cairo_surface_destroy(s);
         return name;
     };
-    director().setFrameSize({322, 644});
+    director().setFrameSize({326, 652});
     auto* under = engine::Sprite::create(noise("under.png", 7));
     under->setPosition(320, 640);
     under->setScale(11);
