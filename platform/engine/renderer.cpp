@@ -382,13 +382,13 @@ __attribute__((target("avx2"))) int blendRowAvx2(const uint32_t* over, const uin
     }
     return i;
 }
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 void blendRow(const uint32_t* over, const uint32_t* under, uint32_t* out, int n, uint32_t opacity) {
     int i = 0;
 #if defined(__x86_64__)
-    if (kHasAvx2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
         i = blendRowAvx2(over, under, out, n, opacity);
 #endif
 #if defined(__SSE2__)
