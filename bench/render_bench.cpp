@@ -11,12 +11,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "app/loading_scene.h"
 #include "app/settings.h"
 #include "app/store_keys.h"
+#include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/fonts.h"
@@ -29,6 +32,7 @@
 #include "engine/table_view.h"
 #include "engine/testing.h"
 #include "records/roster_scene.h"
+#include "session/app_session.h"
 
 namespace {
 
@@ -191,6 +195,159 @@ void BM_RenderFrameUnchanged(benchmark::State& state) {
     renderer.reset();
 }
 BENCHMARK(BM_RenderFrameUnchanged)->Unit(benchmark::kMicrosecond);
+
+// The app's title as the window shows it, ready to cross-fade into My Page: a session on a data
+// directory of its own with a roster set, so that My Page opens on the room and the walking dog.
+class TitleToMyPage {
+  public:
+    TitleToMyPage() {
+        auto& clock = engine::Clock::shared();
+        clock.setTimeZone("Asia/Tokyo");
+        clock.useVirtualTime(clock.fromLocal(2026, 2, 5, 8, 30, 0).value_or(0));
+        desktop::AppSession::Options options;
+        options.dataDir = dataDir_.path();
+        session_ = std::make_unique<desktop::AppSession>(options);
+        if (session_->prepare() || dataDir_.path().empty()) {
+            session_.reset();
+            return;
+        }
+        auto& store = engine::Store::shared();
+        store.setInt(app::keys::kRosterStartHour, 9);
+        store.setInt(app::keys::kRosterStartMinute, 0);
+        store.setInt(app::keys::kRosterEndHour, 18);
+        store.setInt(app::keys::kRosterEndMinute, 0);
+        session_->launch();
+        session_->advance(0.5);
+    }
+    ~TitleToMyPage() { engine::Renderer::shared().reset(); }
+    bool ready() const { return session_ && layerIs("LoadingScene"); }
+    static bool layerIs(const std::string& name) {
+        const engine::Scene* scene = engine::Director::shared().runningScene();
+        return scene && scene->mainLayer() && scene->mainLayer()->className() == name;
+    }
+    // The title again, settled and drawn as the window had it, then the tap that starts the
+    // app's own cross-fade on the next frame.
+    void showTitleAndTap() {
+        if (!layerIs("LoadingScene")) {
+            engine::Director::shared().replaceScene(app::LoadingScene::createScene());
+            session_->advance(0.5);
+        }
+        engine::Renderer::shared().refresh();
+        engine::Director::shared().tap({100, 900});
+    }
+    void frame() { session_->frame(desktop::AppSession::kFrame); }
+    void advance(double seconds) { session_->advance(seconds); }
+
+  private:
+    engine::testing::FreshEngine engine_;
+    engine::testing::TempDirectory dataDir_{"pomuta-render-bench"};
+    std::unique_ptr<desktop::AppSession> session_;
+};
+
+// The window through the cross-fade from the title into My Page: every frame of the second,
+// refresh() as the window calls it, one fade after another (the pictures decoded by the first).
+// Per frame, against BM_BlendTwoFramesReference.
+void BM_RenderTransitionFade(benchmark::State& state) {
+    TitleToMyPage app;
+    if (!app.ready()) {
+        state.SkipWithError("the app did not start at its title");
+        return;
+    }
+    auto& renderer = engine::Renderer::shared();
+    const auto& director = engine::Director::shared();
+    // A first fade, untimed, decodes the pictures of both scenes; each of its frames, the one
+    // that ends it too, must draw.
+    int framesOfFade = 0;
+    app.showTitleAndTap();
+    for (bool fading = true; fading; ++framesOfFade) {
+        app.frame();
+        fading = director.isInTransition();
+        renderer.refresh();
+        if (renderer.damage().empty()) {
+            state.SkipWithError("a frame of the fade drew nothing");
+            return;
+        }
+    }
+    if (!TitleToMyPage::layerIs("MyPageScene")) {
+        state.SkipWithError("the title did not cross-fade into My Page");
+        return;
+    }
+    state.counters["frames_per_fade"] = framesOfFade;
+    bool needFade = true;
+    for (auto _ : state) {
+        if (needFade) {
+            state.PauseTiming();
+            app.showTitleAndTap();
+            app.frame();
+            state.ResumeTiming();
+            if (!director.isInTransition()) {
+                state.SkipWithError("the title did not cross-fade into My Page");
+                break;
+            }
+            needFade = false;
+        }
+        // The frame that ends the fade is one of it too.
+        const bool last = !director.isInTransition();
+        renderer.refresh();
+        if (renderer.damage().empty()) {
+            state.SkipWithError("a frame of the fade drew nothing");
+            break;
+        }
+        if (last) {
+            needFade = true;
+            continue;
+        }
+        state.PauseTiming();
+        app.frame();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RenderTransitionFade)->Unit(benchmark::kMillisecond);
+
+// The yardstick of a fade frame: two cached 720 x 1280 frames (the title and My Page as they are
+// drawn whole) blended with plain cairo, the incoming one over the outgoing one at the fade's
+// opacity, stepping as the fade does.
+void BM_BlendTwoFramesReference(benchmark::State& state) {
+    TitleToMyPage app;
+    if (!app.ready()) {
+        state.SkipWithError("the app did not start at its title");
+        return;
+    }
+    auto& renderer = engine::Renderer::shared();
+    const engine::Frame title = renderer.renderFrame();
+    app.showTitleAndTap();
+    app.advance(1.5);
+    if (!TitleToMyPage::layerIs("MyPageScene")) {
+        state.SkipWithError("the title did not cross-fade into My Page");
+        return;
+    }
+    const engine::Frame myPage = renderer.renderFrame();
+    const int width = title.width(), height = title.height();
+    // The incoming frame with alpha, as a group holds it.
+    cairo_surface_t* incoming = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(incoming);
+    cairo_set_source_surface(cr, myPage.surface(), 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    int n = 0;
+    for (auto _ : state) {
+        const double opacity = (n++ % 60 + 1) / 60.0;
+        cr = cairo_create(target);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, title.surface(), 0, 0);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_source_surface(cr, incoming, 0, 0);
+        cairo_paint_with_alpha(cr, opacity);
+        cairo_destroy(cr);
+        cairo_surface_flush(target);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
+    }
+    cairo_surface_destroy(target);
+    cairo_surface_destroy(incoming);
+}
+BENCHMARK(BM_BlendTwoFramesReference)->Unit(benchmark::kMillisecond);
 
 // The yardstick: the moving scene drawn the plain way, the whole frame each time: one cairo
 // paint per picture (decoded once), a fresh pango layout per label per frame.

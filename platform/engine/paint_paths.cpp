@@ -125,7 +125,10 @@ bool Renderer::fillTurned(const Rect& dest, double alpha) {
         cairo_get_group_target(cr_) != cairo_get_target(cr_))
         return false;
     cairo_surface_t* target = cairo_get_target(cr_);
-    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+    // A frame with alpha (a cross-fade's incoming scene) stands for renderFrame()'s group, where
+    // cairo fills the rectangle itself.
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_RGB24)
         return false;
     const int width = cairo_image_surface_get_width(target);
     const int height = cairo_image_surface_get_height(target);

@@ -2,7 +2,13 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/bitmap_font.h"
 #include "engine/context.h"
@@ -27,16 +33,19 @@ cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned
 
 // --- Frame
 
-Frame::Frame(int width, int height) {
+Frame::Frame(int width, int height) : Frame(width, height, false) {}
+
+Frame::Frame(int width, int height, bool withAlpha) {
     if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide)
         return;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_surface_t* s = cairo_image_surface_create(
+        withAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         log("renderer: cannot make a %d x %d frame", width, height);
         return;
     }
-    // A new surface is all zeros, which is opaque black in this format.
+    // A new surface is all zeros: opaque black, or transparent with alpha.
     surface_ = s;
     width_ = width;
     height_ = height;
@@ -145,10 +154,12 @@ void Renderer::reset() {
     paths_.clear();
     pathsFor_.clear();
     undecodable_.clear();
-    frame_ = Frame();
-    records_.clear();
+    still_.forget();
+    outgoing_.forget();
+    incoming_.forget();
+    blend_ = Frame();
+    blendedProgress_ = -1;
     damage_.clear();
-    mustRedrawAll_ = true;
 }
 
 Frame Renderer::renderFrame() {
@@ -161,6 +172,7 @@ Frame Renderer::renderFrame() {
 
     cr_ = cairo_create(frame.surface());
     scale_ = director.contentScale();
+    frameWidth_ = frame.width();
     frameHeight_ = frame.height();
     drawScenes(false);
     if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
@@ -172,57 +184,128 @@ Frame Renderer::renderFrame() {
     return frame;
 }
 
-bool Renderer::hasChanges() const {
-    const Director& director = Director::shared();
-    const Scene* running = director.runningScene();
-    const Size size = director.frameSize();
-    return mustRedrawAll_ || director.isInTransition() ||
-           (running ? running->serial() : 0) != drawnScene_ ||
-           Node::sceneRevision() != drawnRevision_ || director.contentScale() != drawnScale_ ||
-           frame_.width() != static_cast<int>(std::lround(size.width)) ||
-           frame_.height() != static_cast<int>(std::lround(size.height));
+namespace {
+uint64_t serialOf(const Scene* scene) {
+    return scene ? scene->serial() : 0;
+}
+}  // namespace
+
+bool Renderer::SceneFrame::changed(uint64_t scene, int width, int height, double scale) const {
+    return mustRedrawAll || scene != drawnScene || Node::sceneRevision() != drawnRevision ||
+           scale != drawnScale || frame.width() != width || frame.height() != height;
 }
 
-const Frame& Renderer::refresh() {
-    damage_.clear();
-    if (!hasChanges())
-        return frame_;
+void Renderer::SceneFrame::forget() {
+    frame = Frame();
+    withAlpha = false;
+    records.clear();
+    mustRedrawAll = true;
+}
+
+bool Renderer::hasChanges() const {
     const Director& director = Director::shared();
     const Size size = director.frameSize();
     const int w = static_cast<int>(std::lround(size.width));
     const int h = static_cast<int>(std::lround(size.height));
-    if (frame_.width() != w || frame_.height() != h) {
-        frame_ = Frame(w, h);
-        mustRedrawAll_ = true;
-    }
-    if (frame_.empty())
-        return frame_;
-    const Scene* running = director.runningScene();
-    const uint64_t sceneSerial = running ? running->serial() : 0;
+    const double scale = director.contentScale();
+    // A cross-fade that just ended still shows its last blend.
+    if (!director.isInTransition())
+        return !blend_.empty() || still_.changed(serialOf(director.runningScene()), w, h, scale);
+    const float progress = director.transitionProgress();
+    return progress != blendedProgress_ || blend_.width() != w || blend_.height() != h ||
+           outgoing_.changed(serialOf(director.outgoingScene()), w, h, scale) ||
+           (progress > 0 && progress < 1 &&
+            incoming_.changed(serialOf(director.runningScene()), w, h, scale));
+}
+
+const Frame& Renderer::refresh() {
+    damage_.clear();
+    const Director& director = Director::shared();
+    if (!hasChanges())
+        return director.isInTransition() ? blend_ : still_.frame;
+    const Size size = director.frameSize();
+    const int w = static_cast<int>(std::lround(size.width));
+    const int h = static_cast<int>(std::lround(size.height));
     scale_ = director.contentScale();
+    const Scene* running = director.runningScene();
+
+    if (!director.isInTransition()) {
+        // At the end of a cross-fade the incoming scene's frame and records carry on as the
+        // running scene's: only what changed since its last blend is drawn again.
+        const bool fadeEnded = !blend_.empty();
+        if (fadeEnded && !incoming_.frame.empty() && incoming_.drawnScene == serialOf(running))
+            takeOver(still_, incoming_);
+        outgoing_.forget();
+        incoming_.forget();
+        blend_ = Frame();
+        blendedProgress_ = -1;
+        update(still_, running, w, h, false);
+        if (fadeEnded && !still_.frame.empty())
+            damage_.assign(1, {0, 0, w, h});
+        return still_.frame;
+    }
+
+    // The outgoing scene is most often the one the still frame shows as the fade begins, or the
+    // incoming one of a fade that another cut short.
+    const uint64_t leaving = serialOf(director.outgoingScene());
+    if (outgoing_.drawnScene != leaving || outgoing_.frame.empty()) {
+        if (!incoming_.frame.empty() && incoming_.drawnScene == leaving) {
+            takeOver(outgoing_, incoming_);
+        } else if (!still_.frame.empty() && still_.drawnScene == leaving) {
+            outgoing_ = std::move(still_);
+            still_.forget();
+        }
+    }
+    still_.forget();
+    update(outgoing_, director.outgoingScene(), w, h, false);
+    const float progress = director.transitionProgress();
+    if (progress > 0 && progress < 1)
+        update(incoming_, running, w, h, true);
+    damage_.clear();
+    if (blend_.width() != w || blend_.height() != h)
+        blend_ = Frame(w, h);
+    if (blend_.empty() || outgoing_.frame.empty())
+        return blend_;
+    blendScenes(progress);
+    blendedProgress_ = progress;
+    damage_.assign(1, {0, 0, w, h});
+    return blend_;
+}
+
+void Renderer::update(SceneFrame& target, const Scene* scene, int w, int h, bool withAlpha) {
+    damage_.clear();
+    if (target.frame.width() != w || target.frame.height() != h || target.withAlpha != withAlpha) {
+        target.frame = Frame(w, h, withAlpha);
+        target.withAlpha = withAlpha;
+        target.mustRedrawAll = true;
+    }
+    const uint64_t sceneSerial = serialOf(scene);
+    if (target.frame.empty() || !target.changed(sceneSerial, w, h, scale_))
+        return;
+    drawing_ = &target;
+    frameWidth_ = w;
     frameHeight_ = h;
     ++refreshes_;
 
-    const bool whole = mustRedrawAll_ || director.isInTransition() || sceneSerial != drawnScene_ ||
-                       scale_ != drawnScale_;
+    const bool whole =
+        target.mustRedrawAll || sceneSerial != target.drawnScene || scale_ != target.drawnScale;
     if (whole)
-        records_.clear();
-    // A cross-fade changes every pixel each frame; its records would be stale at once.
-    if (running && !director.isInTransition()) {
+        target.records.clear();
+    if (scene) {
         if (!measureSurface_)
             measureSurface_ = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
         cr_ = cairo_create(measureSurface_);
         measuring_ = true;
-        collect(*running, Transform{});
+        collect(*scene, Transform{});
         measuring_ = false;
         cairo_destroy(cr_);
         cr_ = nullptr;
-        for (auto it = records_.begin(); it != records_.end();) {
+        for (auto it = target.records.begin(); it != target.records.end();) {
             if (it->second.seen == refreshes_) {
                 ++it;
             } else {
                 addDamage(it->second.bounds);
-                it = records_.erase(it);
+                it = target.records.erase(it);
             }
         }
     }
@@ -231,38 +314,195 @@ const Frame& Renderer::refresh() {
     settleDamage();
 
     if (!damage_.empty()) {
-        cr_ = cairo_create(frame_.surface());
+        cr_ = cairo_create(target.frame.surface());
         const bool partial = !(damage_.size() == 1 && damage_[0] == PixelBox{0, 0, w, h});
         if (partial) {
             for (const PixelBox& b : damage_) cairo_rectangle(cr_, b.x, b.y, b.width, b.height);
             cairo_clip(cr_);
         }
-        if (partial || !opaqueBackdrop()) {
-            cairo_set_source_rgb(cr_, 0, 0, 0);
+        if (partial || !scene || !opaqueBackdrop(*scene)) {
+            // Where the incoming scene of a fade draws nothing, the outgoing one shows through.
+            if (withAlpha)
+                cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+            else
+                cairo_set_source_rgb(cr_, 0, 0, 0);
             cairo_paint(cr_);
+            cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
         }
-        drawScenes(partial);
+        if (scene)
+            visit(*scene, Transform{}, partial);
         if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
             log("renderer: drawing failed: %s", cairo_status_to_string(cairo_status(cr_)));
         cairo_destroy(cr_);
         cr_ = nullptr;
         current_ = nullptr;
-        cairo_surface_flush(frame_.surface());
+        cairo_surface_flush(target.frame.surface());
     }
-    mustRedrawAll_ = director.isInTransition();
-    drawnScene_ = sceneSerial;
-    drawnScale_ = scale_;
-    drawnRevision_ = Node::sceneRevision();
-    return frame_;
+    target.mustRedrawAll = false;
+    target.drawnScene = sceneSerial;
+    target.drawnScale = scale_;
+    target.drawnRevision = Node::sceneRevision();
 }
 
-bool Renderer::opaqueBackdrop() const {
-    const Director& director = Director::shared();
-    const Scene* scene = director.runningScene();
-    if (!scene || director.isInTransition() || !scene->isVisible() || scene->children().empty())
+namespace {
+// pixman's rounded product of two 8-bit values, x * y / 255.
+inline uint32_t multiplyUn8(uint32_t x, uint32_t y) {
+    return ((x * y + 0x80) * 0x101) >> 16;
+}
+
+// One row of a premultiplied picture composited OVER an opaque one through an opacity, into a
+// third: pixman's arithmetic for cairo's paint_with_alpha(), which would take a copy of the
+// opaque row first and a second pass over it.
+#if defined(__x86_64__)
+// The same, eight pixels at a time: AVX2 unpacks, multiplies and packs within each 128-bit half,
+// so the pixels keep their order.
+__attribute__((target("avx2"))) inline __m256i multiplyAvx2(__m256i a, __m256i b) {
+    return _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(0x80)),
+                              _mm256_set1_epi16(0x101));
+}
+__attribute__((target("avx2"))) inline __m256i inverseAlphasAvx2(__m256i v) {
+    return _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xff), 0xff),
+                            _mm256_set1_epi16(0xff));
+}
+__attribute__((target("avx2"))) int blendRowAvx2(const uint32_t* over, const uint32_t* under,
+                                                 uint32_t* out, int n, uint32_t opacity) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i mask = _mm256_set1_epi16(static_cast<short>(opacity));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(over + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i));
+        const __m256i slo = multiplyAvx2(_mm256_unpacklo_epi8(s, zero), mask);
+        const __m256i shi = multiplyAvx2(_mm256_unpackhi_epi8(s, zero), mask);
+        const __m256i dlo = multiplyAvx2(_mm256_unpacklo_epi8(d, zero), inverseAlphasAvx2(slo));
+        const __m256i dhi = multiplyAvx2(_mm256_unpackhi_epi8(d, zero), inverseAlphasAvx2(shi));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + i),
+            _mm256_packus_epi16(_mm256_adds_epu8(slo, dlo), _mm256_adds_epu8(shi, dhi)));
+    }
+    return i;
+}
+#endif
+
+void blendRow(const uint32_t* over, const uint32_t* under, uint32_t* out, int n, uint32_t opacity) {
+    int i = 0;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        i = blendRowAvx2(over, under, out, n, opacity);
+#endif
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101);
+    const __m128i full = _mm_set1_epi16(0xff), mask = _mm_set1_epi16(static_cast<short>(opacity));
+    auto multiply = [&](__m128i a, __m128i b) {
+        return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(a, b), half), spread);
+    };
+    auto alphas = [](__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xff), 0xff); };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
+        const __m128i slo = multiply(_mm_unpacklo_epi8(s, zero), mask);
+        const __m128i shi = multiply(_mm_unpackhi_epi8(s, zero), mask);
+        const __m128i dlo = multiply(_mm_unpacklo_epi8(d, zero), _mm_xor_si128(alphas(slo), full));
+        const __m128i dhi = multiply(_mm_unpackhi_epi8(d, zero), _mm_xor_si128(alphas(shi), full));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(_mm_adds_epu8(slo, dlo), _mm_adds_epu8(shi, dhi)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t s = over[i], d = under[i];
+        const uint32_t alpha = multiplyUn8(s >> 24, opacity);
+        uint32_t pixel = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const uint32_t c = multiplyUn8((s >> shift) & 0xff, opacity) +
+                               multiplyUn8((d >> shift) & 0xff, 255 - alpha);
+            pixel |= std::min(c, 255u) << shift;
+        }
+        out[i] = pixel;
+    }
+}
+}  // namespace
+
+void Renderer::blendScenes(float progress) {
+    const int w = blend_.width(), h = blend_.height();
+    if (progress > 0 && progress < 1 && !incoming_.frame.empty()) {
+        // cairo carries the opacity as a 16-bit channel and hands pixman its top eight bits.
+        const auto alpha16 = static_cast<uint32_t>(static_cast<double>(progress) * 65535.0 + 0.5);
+        const unsigned char* over = incoming_.frame.data();
+        const unsigned char* under = outgoing_.frame.data();
+        unsigned char* out = cairo_image_surface_get_data(blend_.surface());
+        cairo_surface_flush(blend_.surface());
+        for (size_t y = 0; y < static_cast<size_t>(h); ++y)
+            blendRow(reinterpret_cast<const uint32_t*>(over + y * incoming_.frame.stride()),
+                     reinterpret_cast<const uint32_t*>(under + y * outgoing_.frame.stride()),
+                     reinterpret_cast<uint32_t*>(out + y * blend_.stride()), w, alpha16 >> 8);
+        cairo_surface_mark_dirty(blend_.surface());
+        return;
+    }
+    cr_ = cairo_create(blend_.surface());
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr_, outgoing_.frame.surface(), 0, 0);
+    cairo_paint(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+    if (progress >= 1) {
+        // Drawn straight over the outgoing scene at full, as renderFrame() does; a fade never
+        // shows this frame for long, so it is drawn whole.
+        frameWidth_ = w;
+        frameHeight_ = h;
+        if (const Scene* running = Director::shared().runningScene())
+            visit(*running, Transform{}, false);
+    }
+    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
+        log("renderer: drawing failed: %s", cairo_status_to_string(cairo_status(cr_)));
+    cairo_destroy(cr_);
+    cr_ = nullptr;
+    current_ = nullptr;
+    cairo_surface_flush(blend_.surface());
+}
+
+void Renderer::takeOver(SceneFrame& to, SceneFrame& from) {
+    Frame opaque;
+    if (!from.withAlpha) {
+        opaque = std::move(from.frame);
+    } else {
+        const int w = from.frame.width(), h = from.frame.height();
+        // Premultiplied pixels read in the opaque layout are the scene over black, which is how
+        // the running scene is drawn: a copy of the bits, no blend.
+        if (to.frame.width() == w && to.frame.height() == h && !to.withAlpha)
+            opaque = std::move(to.frame);
+        else if (blend_.width() == w && blend_.height() == h)
+            opaque = std::move(blend_);
+        else
+            opaque = Frame(w, h);
+        if (!opaque.empty()) {
+            cairo_t* cr = cairo_create(opaque.surface());
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_surface(cr, from.frame.surface(), 0, 0);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            cairo_surface_flush(opaque.surface());
+        }
+    }
+    to.forget();
+    if (opaque.empty()) {
+        from.forget();
+        return;
+    }
+    to.frame = std::move(opaque);
+    to.records = std::move(from.records);
+    to.drawnRevision = from.drawnRevision;
+    to.drawnScene = from.drawnScene;
+    to.drawnScale = from.drawnScale;
+    to.mustRedrawAll = from.mustRedrawAll;
+    from.forget();
+}
+
+bool Renderer::opaqueBackdrop(const Scene& scene) const {
+    if (!scene.isVisible() || scene.children().empty())
         return false;
     // The scene itself draws nothing; its first child in draw order is what is drawn first.
-    const auto* layer = dynamic_cast<const LayerColor*>(scene->children().front());
+    const auto* layer = dynamic_cast<const LayerColor*>(scene.children().front());
     if (!layer || !layer->isVisible() || layer->fillColor().a != 255 || layer->opacity() != 255)
         return false;
     for (const Node* child : layer->children())
@@ -270,11 +510,11 @@ bool Renderer::opaqueBackdrop() const {
             return false;
     // Its rectangle in frame pixels must hold the whole frame: every pixel then gets the opaque
     // colour in full, whatever was there before.
-    const Transform t = scene->nodeToParentTransform() * layer->nodeToParentTransform();
+    const Transform t = scene.nodeToParentTransform() * layer->nodeToParentTransform();
     if (t.b != 0 || t.c != 0)
         return false;
     const Rect r = t.applyToRect({0, 0, layer->contentSize().width, layer->contentSize().height});
-    return r.minX() * scale_ <= 0 && r.maxX() * scale_ >= frame_.width() &&
+    return r.minX() * scale_ <= 0 && r.maxX() * scale_ >= frameWidth_ &&
            frameHeight_ - r.maxY() * scale_ <= 0 &&
            frameHeight_ - r.minY() * scale_ >= frameHeight_;
 }
@@ -320,8 +560,8 @@ void Renderer::visit(const Node& node, const Transform& parentWorld, bool damage
     for (; i < kids.size() && kids[i]->localZOrder() < 0; ++i) visit(*kids[i], world, damagedOnly);
     bool draws = true;
     if (damagedOnly) {
-        const auto record = records_.find(node.serial());
-        draws = record == records_.end() || touchesDamage(record->second.bounds);
+        const auto record = drawing_->records.find(node.serial());
+        draws = record == drawing_->records.end() || touchesDamage(record->second.bounds);
     }
     if (draws) {
         current_ = &node;

@@ -19,6 +19,7 @@ namespace engine {
 
 class Node;
 struct TextLayout;
+class Scene;
 
 // One drawn frame. The pixels are cairo's opaque 32-bit layout (0xXXRRGGBB words in native byte
 // order, rows from the top), which a window can blit as is; pixel() and rgba() give plain
@@ -52,6 +53,11 @@ class Frame {
     cairo_surface_t* surface() const { return surface_; }
 
   private:
+    friend class Renderer;
+    // With alpha: premultiplied, transparent black to begin with. Read as the opaque layout, such
+    // a frame gives its pixels over black.
+    Frame(int width, int height, bool withAlpha);
+
     cairo_surface_t* surface_ = nullptr;
     int width_ = 0;
     int height_ = 0;
@@ -85,10 +91,13 @@ class Renderer : public Canvas {
     // The renderer's own frame, brought up to date for a window: only what changed since the
     // last call is drawn again (the old and new places of every changed node), clipped so the
     // pixels are those renderFrame() gives. Nothing is drawn when nothing visible changed; the
-    // whole frame after a reset, a new scene or frame size, and during a cross-fade. The frame
-    // stays valid until the next call or reset().
+    // whole frame after a reset, a new scene or frame size. During a cross-fade each scene is
+    // kept in a frame of its own, redrawn the same way, and the two are blended at the
+    // transition's progress; the incoming scene's frame then carries on as the running one's.
+    // The frame stays valid until the next call or reset().
     const Frame& refresh();
-    // What the last refresh() drew again; empty when it drew nothing.
+    // The pixels the last refresh() changed: what it drew again, or the whole frame during a
+    // cross-fade and at its end; empty when it changed nothing.
     const std::vector<PixelBox>& damage() const { return damage_; }
     // Whether refresh() has anything to draw.
     bool hasChanges() const;
@@ -143,7 +152,7 @@ class Renderer : public Canvas {
     bool touchesDamage(const PixelBox& box) const;
     // Whether the first thing the scene draws is an opaque colour over the whole frame, which
     // makes clearing the frame first needless.
-    bool opaqueBackdrop() const;
+    bool opaqueBackdrop(const Scene& scene) const;
     // Sets cairo's matrix to the node's space; false when that space is degenerate (scale 0).
     bool enterNodeSpace(const Node& node);
     const Picture* picture(const std::string& name, Color3B tint);
@@ -192,20 +201,45 @@ class Renderer : public Canvas {
     std::vector<std::string> pathsFor_;
     std::unordered_set<std::string> undecodable_;
 
-    // The window's frame and what it shows.
-    Frame frame_;
     cairo_surface_t* measureSurface_ = nullptr;
     // Coverage of a turned picture's rectangle, the size of the frame being drawn.
     cairo_surface_t* turnedMask_ = nullptr;
     // Inside how many clipping nodes the node being drawn is.
     int clipDepth_ = 0;
-    std::unordered_map<uint64_t, Record> records_;
     std::vector<PixelBox> damage_;
-    uint64_t drawnRevision_ = 0;
-    uint64_t drawnScene_ = 0;
-    double drawnScale_ = 0;
-    bool mustRedrawAll_ = true;
     uint64_t refreshes_ = 0;
+
+    // --- The window's frames: each scene drawn into one of its own and redrawn only where it
+    // changed, so that a cross-fade costs a blend of two frames and what moves in either.
+    struct SceneFrame {
+        Frame frame;
+        bool withAlpha = false;
+        std::unordered_map<uint64_t, Record> records;
+        uint64_t drawnRevision = 0;
+        uint64_t drawnScene = 0;
+        double drawnScale = 0;
+        bool mustRedrawAll = true;
+        // Whether drawing `scene` at this size and scale would change anything.
+        bool changed(uint64_t scene, int width, int height, double scale) const;
+        void forget();
+    };
+    // Brings the frame up to date with the scene; damage_ then holds what was drawn again.
+    void update(SceneFrame& target, const Scene* scene, int width, int height, bool withAlpha);
+    // The outgoing scene as it is, the incoming one over it at the progress, into blend_.
+    void blendScenes(float progress);
+    // `to` carries on with `from`'s drawing and records, in the opaque layout.
+    void takeOver(SceneFrame& to, SceneFrame& from);
+    // The running scene, when no cross-fade runs.
+    SceneFrame still_;
+    // During a cross-fade: the outgoing scene (the still frame as the fade began), the incoming
+    // one with alpha, as the group it is blended from in renderFrame(), and the two blended.
+    SceneFrame outgoing_;
+    SceneFrame incoming_;
+    Frame blend_;
+    float blendedProgress_ = -1;
+    // The frame being brought up to date, whose records collect() and visit() use.
+    SceneFrame* drawing_ = &still_;
+    double frameWidth_ = 0;
 };
 
 }  // namespace engine

@@ -36,7 +36,7 @@ void Renderer::collect(const Node& node, const Transform& parentWorld) {
     const Transform world = parentWorld * node.nodeToParentTransform();
     if (!drawable(world))
         return;
-    Record& record = records_[node.serial()];
+    Record& record = drawing_->records[node.serial()];
     const bool fresh = record.seen == 0;
     if (fresh || record.revision != node.revision() || !sameTransform(record.world, world)) {
         if (!fresh)
@@ -64,7 +64,7 @@ PixelBox Renderer::measure(const Node& node, const Transform& world) {
         return {};
     const double x0 = std::max(0.0, std::floor(touched_[0]));
     const double y0 = std::max(0.0, std::floor(touched_[1]));
-    const double x1 = std::min(static_cast<double>(frame_.width()), std::ceil(touched_[2]));
+    const double x1 = std::min(frameWidth_, std::ceil(touched_[2]));
     const double y1 = std::min(frameHeight_, std::ceil(touched_[3]));
     if (x1 <= x0 || y1 <= y0)
         return {};
@@ -107,7 +107,7 @@ void Renderer::settleDamage() {
     // again whole or not at all.
     for (bool grown = true; grown && !damage_.empty();) {
         grown = false;
-        for (const auto& [serial, record] : records_) {
+        for (const auto& [serial, record] : drawing_->records) {
             if (!record.turned || record.bounds.empty())
                 continue;
             const bool cut = std::any_of(
@@ -125,7 +125,7 @@ void Renderer::settleDamage() {
 }
 
 void Renderer::mergeDamage() {
-    const int w = frame_.width(), h = frame_.height();
+    const int w = static_cast<int>(frameWidth_), h = static_cast<int>(frameHeight_);
     for (PixelBox& b : damage_) {
         const int x0 = std::clamp(b.x, 0, w), y0 = std::clamp(b.y, 0, h);
         const int x1 = std::clamp(b.x + b.width, 0, w), y1 = std::clamp(b.y + b.height, 0, h);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Measures what the window costs the whole process, as CPU time over 10 s under a virtual X
-# server: My Page with only the dog walking, then the settings scene where nothing moves.
+# Measures what the window costs the whole process, as CPU time under a virtual X server: the
+# cross-fade from the title into My Page (the second after the tap, the new scene's making in
+# it, over several launches), My Page with only the dog walking and the settings scene where
+# nothing moves (10 s each).
 #
 #   tools/measure/window_cpu.sh [POMUTA_BINARY]     (default: build/desktop/pomuta)
 #
@@ -9,6 +11,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${MEASURE_SECONDS:-10}
+# Launches whose fade is measured, and how long the fade is.
+fades=${MEASURE_FADES:-5}
+fade_seconds=1.0
 
 if [ "${1:-}" != --inside ]; then
   pomuta=$(realpath "${1:-$root/build/desktop/pomuta}")
@@ -34,36 +39,64 @@ advance 500ms
 SCRIPT
 "$pomuta" --headless --data-dir "$work/data" --script "$work/prepare.txt" >/dev/null
 
-"$pomuta" --data-dir "$work/data" --now "2026-03-05 08:30" >"$work/log" 2>&1 &
-pid=$!
-window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)
-eval "$(xdotool getwindowgeometry --shell "$window")"
+start() {
+  "$pomuta" --data-dir "$work/data" --now "2026-03-05 08:30" >"$work/log" 2>&1 &
+  pid=$!
+  window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+}
+stop() {
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
 # Frame pixels (720 wide) to window pixels.
+at() {
+  awk -v v="$1" -v w="$WIDTH" 'BEGIN { printf "%d", v * w / 720 }'
+}
 click() {
-  local x y
-  x=$(awk -v v="$1" -v w="$WIDTH" 'BEGIN { printf "%d", v * w / 720 }')
-  y=$(awk -v v="$2" -v w="$WIDTH" 'BEGIN { printf "%d", v * w / 720 }')
-  xdotool mousemove --window "$window" "$x" "$y" mousedown 1
+  xdotool mousemove --window "$window" "$(at "$1")" "$(at "$2")" mousedown 1
   sleep 0.1
   xdotool mouseup 1
 }
 cpu_ticks() {
   awk '{ print $14 + $15 }' "/proc/$pid/stat"
 }
+report() {
+  awk -v n="$1" -v d="$2" -v hz="$(getconf CLK_TCK)" -v s="$3" \
+    'BEGIN { printf "%-32s %6.1f %% of one core\n", n, 100 * d / hz / s }'
+}
 measure() {
-  local before after hz
-  hz=$(getconf CLK_TCK)
+  local before after
   before=$(cpu_ticks)
   sleep "$seconds"
   after=$(cpu_ticks)
-  awk -v n="$1" -v d=$((after - before)) -v hz="$hz" -v s="$seconds" \
-    'BEGIN { printf "%-32s %6.1f %% of one core\n", n, 100 * d / hz / s }'
+  report "$1" $((after - before)) "$seconds"
+}
+# The title settled, then the CPU from the tap (the button released) to the fade's end.
+fade_ticks=0
+measure_fade() {
+  local before after
+  sleep 3
+  xdotool mousemove --window "$window" "$(at 360)" "$(at 700)" mousedown 1
+  sleep 0.1
+  before=$(cpu_ticks)
+  xdotool mouseup 1
+  sleep "$fade_seconds"
+  after=$(cpu_ticks)
+  fade_ticks=$((fade_ticks + after - before))
 }
 
+start
+measure_fade  # the title: on to My Page
 sleep 3
-click 360 700  # the title: on to My Page
-sleep 4
 measure "My Page, the dog walking"
 click 180 1195  # the menu bar's settings button
 sleep 3
 measure "settings, nothing moving"
+for _ in $(seq 2 "$fades"); do
+  stop
+  start
+  measure_fade
+done
+report "title into My Page (the fade)" "$fade_ticks" \
+  "$(awk -v n="$fades" -v s="$fade_seconds" 'BEGIN { print n * s }')"
