@@ -1,7 +1,7 @@
 #!/bin/sh
-# render_bench's text-heavy pair, run for a moment: both report a figure and neither reports an
+# render_text_bench's pair, run for a moment: both report a figure and neither reports an
 # error (a frame that drew nothing, a plain drawing that is not the renderer's frame).
-# Usage: render_text_smoke.sh RENDER_BENCH
+# Usage: render_text_smoke.sh RENDER_TEXT_BENCH
 bench=$1
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
