@@ -1,15 +1,16 @@
-// The content server's five paths, answered from the content folder (the server's `root`).
+// The content server's five paths, answered from the content index (deploy/nginx/index-content),
+// which nginx loads once at start as the global `content_index` (js_preload_object).
 //
 // The replies match pomuta-services byte for byte, error texts included, so one contract table
-// tests both. The folder is read on every request: a deploy that replaces files is served at once,
-// with nothing to reload. No text from a request ever becomes part of a path: files are named by
-// the whole numbers that the checks below let through.
+// tests both. What depends only on the content folder (which documents there are, their bytes and
+// the talk counts) is worked out when the content is deployed, not on every request: a request
+// reads no file and lists no folder, and content changed after that is served once it is deployed
+// again (deploy/nginx/serve does it at every start). No text from a request ever becomes part of
+// a name: documents are named by the whole numbers that the checks below let through.
 //
 //   talk/<look>/<weather>/<number>.json   look 1-5, weather 0-5 or 99
 //   wanko/<number>.json                   the second talk source
 //   config.json                           the configuration document
-import fs from 'fs';
-
 // nginx adds "; charset=utf-8" (charset_types); gzip_types matches the bare type.
 const TEXT = 'text/plain';
 const JSON_TYPE = 'application/json';
@@ -159,54 +160,35 @@ function weatherKindField(request) {
     return kind;
 }
 
-function contentPath(r, relative) {
-    return r.variables.document_root + '/' + relative;
+// Written by index-content; another format would be misread, so it is refused.
+const INDEX_FORMAT = 1;
+const NO_INDEX_TEXT =
+    'internal server error: no content index of this version; deploy the content again';
+
+// The content index, or null after answering 500: nginx was started without one (a
+// configuration that lacks js_preload_object) or with one from another version.
+function contentIndex(r) {
+    if (typeof content_index === 'undefined' || content_index === null ||
+        content_index.format !== INDEX_FORMAT) {
+        text(r, 500, NO_INDEX_TEXT);
+        return null;
+    }
+    return content_index;
 }
 
-// The regular files of a content folder, as an object whose keys are their names; empty when the
-// folder is not there. The listing tells a file from a folder without a stat of each: njs builds
-// a whole Stats object (four dates among it) per stat, which costs more than the rest of a
-// request. Links, and entries of file systems that do not tell, are followed with a stat.
-function regularFiles(folder) {
-    const files = {};
-    let entries;
-    try {
-        entries = fs.readdirSync(folder, {withFileTypes: true});
-    } catch (e) {
-        return files;
-    }
-    for (let i = 0; i < entries.length; ++i) {
-        const entry = entries[i];
-        if (entry.isFile()) {
-            files[entry.name] = true;
-        } else if (!entry.isDirectory() && isFile(folder + '/' + entry.name)) {
-            files[entry.name] = true;
-        }
-    }
-    return files;
-}
-
-function isFile(path) {
-    try {
-        return fs.statSync(path).isFile();
-    } catch (e) {
-        return false;
-    }
-}
-
-// Serves `name` of the content folder `folder` (relative to the root), or 404 when it is not a
-// regular file there: a folder, or anything that could block a read (a pipe), is never opened.
-function serveDocument(r, folder, name, what) {
-    const path = contentPath(r, folder);
-    if (regularFiles(path)[name] !== true)
+// Serves the document `name` (relative to the content folder), or 404 when the deployed content
+// has none: a folder, or anything that could block a read (a pipe), was never taken in.
+function serveDocument(r, name, what) {
+    const index = contentIndex(r);
+    if (index === null)
+        return;
+    const documents = index.documents;
+    if (!documents.hasOwnProperty(name))
         return notFound(r, what);
-    let document;
-    try {
-        document = fs.readFileSync(path + '/' + name);
-    } catch (e) {
-        return notFound(r, what);
-    }
-    reply(r, 200, JSON_TYPE, document);
+    const document = documents[name];
+    // Anything but UTF-8 text is kept as hex, so that its bytes are sent as they are.
+    const body = typeof document === 'string' ? document : Buffer.from(document.hex, 'hex');
+    reply(r, 200, JSON_TYPE, body);
 }
 
 function talkFolder(look, weather) {
@@ -220,7 +202,7 @@ function date(r) {
 }
 
 function config(r) {
-    serveDocument(r, '.', 'config.json', 'configuration document');
+    serveDocument(r, 'config.json', 'configuration document');
 }
 
 // The look and weather kind of a talk request, or null after answering 400 for the first that
@@ -244,11 +226,13 @@ function talkCount(r, request) {
     if (kind === null)
         return;
     const look = kind.look, weather = kind.weather;
-    // The numbers of one look and weather run from 1; the first missing one ends them.
-    const files = regularFiles(contentPath(r, talkFolder(look, weather)));
-    let count = 0;
-    while (count < MAX_DOCUMENT_NUMBER && files[(count + 1) + '.json'] === true)
-        ++count;
+    const index = contentIndex(r);
+    if (index === null)
+        return;
+    // Worked out at deploy: the numbers of one look and weather run from 1 to the first missing.
+    const counts = index.talk_counts;
+    const key = look + '/' + weather;
+    const count = counts.hasOwnProperty(key) ? counts[key] : 0;
     if (count === 0)
         return notFound(r, 'no talk documents for this look and weather');
     // The count changes only when content is deployed; a shared cache may keep it a while.
@@ -263,14 +247,14 @@ function talkSelect(r, request) {
     const number = intField(request, 'number', 1, MAX_DOCUMENT_NUMBER);
     if (number === null)
         return badRequest(r, rangeText('number', 1, MAX_DOCUMENT_NUMBER));
-    serveDocument(r, talkFolder(look, weather), number + '.json', 'talk document');
+    serveDocument(r, talkFolder(look, weather) + '/' + number + '.json', 'talk document');
 }
 
 function talkSelectSecond(r, request) {
     const number = intField(request, 'number', 1, MAX_DOCUMENT_NUMBER);
     if (number === null)
         return badRequest(r, rangeText('number', 1, MAX_DOCUMENT_NUMBER));
-    serveDocument(r, 'wanko', number + '.json', 'talk document');
+    serveDocument(r, 'wanko/' + number + '.json', 'talk document');
 }
 
 const ROUTES = {
