@@ -182,10 +182,10 @@ function serveDocument(r, name, what) {
     const index = contentIndex(r);
     if (index === null)
         return;
-    const documents = index.documents;
-    if (!documents.hasOwnProperty(name))
+    // Preloaded objects have no prototype; names are built from checked numbers only.
+    const document = index.documents[name];
+    if (document === undefined)
         return notFound(r, what);
-    const document = documents[name];
     // Anything but UTF-8 text is kept as hex, so that its bytes are sent as they are.
     const body = typeof document === 'string' ? document : Buffer.from(document.hex, 'hex');
     reply(r, 200, JSON_TYPE, body);
@@ -230,9 +230,7 @@ function talkCount(r, request) {
     if (index === null)
         return;
     // Worked out at deploy: the numbers of one look and weather run from 1 to the first missing.
-    const counts = index.talk_counts;
-    const key = look + '/' + weather;
-    const count = counts.hasOwnProperty(key) ? counts[key] : 0;
+    const count = index.talk_counts[look + '/' + weather] || 0;
     if (count === 0)
         return notFound(r, 'no talk documents for this look and weather');
     // The count changes only when content is deployed; a shared cache may keep it a while.
