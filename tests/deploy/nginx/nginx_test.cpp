@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -256,6 +257,8 @@ const Exchange kSecondTalk{"POST", paths::kTalkSelect, "chara_type=1&weather_typ
 const std::string kNoIndex =
     "internal server error: no content index of this version; deploy the content again";
 
+std::vector<pid_t> childrenOf(pid_t parent);
+
 // Polls until `done` holds, for what nginx does a moment after being told (a reload).
 bool eventually(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -321,10 +324,18 @@ TEST(NginxContentTest, AMissingOrForeignIndexIsAClearErrorAndNoReply) {
         }
         EXPECT_EQ(fetch(nginx.baseUrl(), kDate).status, 200) << "the date needs no content";
     };
-    // New workers answer once nginx has read its configuration again.
+    // The old workers finish what they were doing and go; until then they may take a connection.
     const auto reloadUntil = [&](long countStatus) {
-        return ::kill(nginx.pid(), SIGHUP) == 0 &&
-               eventually([&] { return fetch(nginx.baseUrl(), kCount).status == countStatus; });
+        const std::vector<pid_t> old = childrenOf(nginx.pid());
+        if (::kill(nginx.pid(), SIGHUP) != 0)
+            return false;
+        return eventually([&] {
+            const std::vector<pid_t> now = childrenOf(nginx.pid());
+            for (const pid_t worker : now)
+                if (std::find(old.begin(), old.end(), worker) != old.end())
+                    return false;
+            return !now.empty() && fetch(nginx.baseUrl(), kCount).status == countStatus;
+        });
     };
 
     std::string foreign = deployed;
