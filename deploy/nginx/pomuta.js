@@ -167,10 +167,12 @@ const NO_INDEX_TEXT =
 
 // The content index, or null after answering 500: nginx was started without one (a
 // configuration that lacks js_preload_object) or with one from another version.
-function contentIndex(r) {
+// `quiet` leaves the answer to the caller.
+function contentIndex(r, quiet) {
     if (typeof content_index === 'undefined' || content_index === null ||
         content_index.format !== INDEX_FORMAT) {
-        text(r, 500, NO_INDEX_TEXT);
+        if (!quiet)
+            text(r, 500, NO_INDEX_TEXT);
         return null;
     }
     return content_index;
@@ -258,11 +260,36 @@ function talkSelectSecond(r, request) {
 const ROUTES = {
     '/pomuta/date.php': {methods: ['GET', 'HEAD'], answer: date, fields: false},
     '/pomuta/config_android_v106.php': {methods: ['POST'], answer: config, fields: false},
-    '/pomuta/talk/talk_max.php': {methods: ['GET', 'HEAD'], answer: talkCount, fields: true},
-    '/pomuta/talk/talk_file_select.php': {methods: ['POST'], answer: talkSelect, fields: true},
+    '/pomuta/talk/talk_max.php':
+        {methods: ['GET', 'HEAD'], answer: talkCount, fields: true, known: knownCount},
+    '/pomuta/talk/talk_file_select.php':
+        {methods: ['POST'], answer: talkSelect, fields: true, known: knownSelection},
     '/pomuta/talk/talk_file_select2.php':
         {methods: ['POST'], answer: talkSelectSecond, fields: true},
 };
+
+// The app's own talk requests, worded as it words them, are looked up whole in the index: the
+// reply is the one the checks below would come to (a request worded otherwise, or one the index
+// has no reply for, takes the long way), for a fraction of what reading the fields costs.
+function knownCount(r) {
+    const index = contentIndex(r, true);
+    const count = index === null ? undefined : index.count_queries[r.variables.args];
+    if (typeof count !== 'number')
+        return false;
+    reply(r, 200, TEXT, String(count), 'public, max-age=300');
+    return true;
+}
+
+function knownSelection(r) {
+    const index = contentIndex(r, true);
+    if (index === null || r.variables.args)
+        return false;
+    const name = index.select_forms[r.requestText];
+    if (typeof name !== 'string')
+        return false;
+    serveDocument(r, name, 'talk document');
+    return true;
+}
 
 function handle(r) {
     const route = ROUTES.hasOwnProperty(r.uri) ? ROUTES[r.uri] : undefined;
@@ -270,6 +297,8 @@ function handle(r) {
         return notFound(r, 'no such path');
     if (route.methods.indexOf(r.method) < 0)
         return methodNotAllowed(r, route.methods.join(', '));
+    if (route.known !== undefined && route.known(r))
+        return;
     if (!route.fields)
         return route.answer(r);
     const request = requestFields(r);
