@@ -5,8 +5,9 @@
 // tests both. What depends only on the content folder (which documents there are, their bytes and
 // the talk counts) is worked out when the content is deployed, not on every request: a request
 // reads no file and lists no folder, and content changed after that is served once it is deployed
-// again (deploy/nginx/serve does it at every start). No text from a request ever becomes part of
-// a name: documents are named by the whole numbers that the checks below let through.
+// again (deploy/nginx/serve does it at every start). Text from a request is never part of a
+// document's name: it is either looked up whole among the app's own requests, or read into the
+// whole numbers that the checks below let through, which name the document.
 //
 //   talk/<look>/<weather>/<number>.json   look 1-5, weather 0-5 or 99
 //   wanko/<number>.json                   the second talk source
@@ -184,7 +185,7 @@ function serveDocument(r, name, what) {
     const index = contentIndex(r);
     if (index === null)
         return;
-    // Preloaded objects have no prototype; names are built from checked numbers only.
+    // Preloaded objects have no prototype, and names come from checked numbers or the index.
     const document = index.documents[name];
     if (document === undefined)
         return notFound(r, what);
