@@ -1,15 +1,17 @@
-// The content server's five paths, answered from the content folder (the server's `root`).
+// The content server's five paths, answered from the content index (deploy/nginx/index-content),
+// which nginx loads once at start as the global `content_index` (js_preload_object).
 //
 // The replies match pomuta-services byte for byte, error texts included, so one contract table
-// tests both. The folder is read on every request: a deploy that replaces files is served at once,
-// with nothing to reload. No text from a request ever becomes part of a path: files are named by
-// the whole numbers that the checks below let through.
+// tests both. What depends only on the content folder (which documents there are, their bytes and
+// the talk counts) is worked out when the content is deployed, not on every request: a request
+// reads no file and lists no folder, and content changed after that is served once it is deployed
+// again (deploy/nginx/serve does it at every start). Text from a request is never part of a
+// document's name: it is either looked up whole among the app's own requests, or read into the
+// whole numbers that the checks below let through, which name the document.
 //
 //   talk/<look>/<weather>/<number>.json   look 1-5, weather 0-5 or 99
 //   wanko/<number>.json                   the second talk source
 //   config.json                           the configuration document
-import fs from 'fs';
-
 // nginx adds "; charset=utf-8" (charset_types); gzip_types matches the bare type.
 const TEXT = 'text/plain';
 const JSON_TYPE = 'application/json';
@@ -159,54 +161,37 @@ function weatherKindField(request) {
     return kind;
 }
 
-function contentPath(r, relative) {
-    return r.variables.document_root + '/' + relative;
+// Written by index-content; another format would be misread, so it is refused.
+const INDEX_FORMAT = 1;
+const NO_INDEX_TEXT =
+    'internal server error: no content index of this version; deploy the content again';
+
+// The content index, or null after answering 500: nginx was started without one (a
+// configuration that lacks js_preload_object) or with one from another version.
+// `quiet` leaves the answer to the caller.
+function contentIndex(r, quiet) {
+    if (typeof content_index === 'undefined' || content_index === null ||
+        content_index.format !== INDEX_FORMAT) {
+        if (!quiet)
+            text(r, 500, NO_INDEX_TEXT);
+        return null;
+    }
+    return content_index;
 }
 
-// The regular files of a content folder, as an object whose keys are their names; empty when the
-// folder is not there. The listing tells a file from a folder without a stat of each: njs builds
-// a whole Stats object (four dates among it) per stat, which costs more than the rest of a
-// request. Links, and entries of file systems that do not tell, are followed with a stat.
-function regularFiles(folder) {
-    const files = {};
-    let entries;
-    try {
-        entries = fs.readdirSync(folder, {withFileTypes: true});
-    } catch (e) {
-        return files;
-    }
-    for (let i = 0; i < entries.length; ++i) {
-        const entry = entries[i];
-        if (entry.isFile()) {
-            files[entry.name] = true;
-        } else if (!entry.isDirectory() && isFile(folder + '/' + entry.name)) {
-            files[entry.name] = true;
-        }
-    }
-    return files;
-}
-
-function isFile(path) {
-    try {
-        return fs.statSync(path).isFile();
-    } catch (e) {
-        return false;
-    }
-}
-
-// Serves `name` of the content folder `folder` (relative to the root), or 404 when it is not a
-// regular file there: a folder, or anything that could block a read (a pipe), is never opened.
-function serveDocument(r, folder, name, what) {
-    const path = contentPath(r, folder);
-    if (regularFiles(path)[name] !== true)
+// Serves the document `name` (relative to the content folder), or 404 when the deployed content
+// has none: a folder, or anything that could block a read (a pipe), was never taken in.
+function serveDocument(r, name, what) {
+    const index = contentIndex(r);
+    if (index === null)
+        return;
+    // Preloaded objects have no prototype, and names come from checked numbers or the index.
+    const document = index.documents[name];
+    if (document === undefined)
         return notFound(r, what);
-    let document;
-    try {
-        document = fs.readFileSync(path + '/' + name);
-    } catch (e) {
-        return notFound(r, what);
-    }
-    reply(r, 200, JSON_TYPE, document);
+    // Anything but UTF-8 text is kept as hex, so that its bytes are sent as they are.
+    const body = typeof document === 'string' ? document : Buffer.from(document.hex, 'hex');
+    reply(r, 200, JSON_TYPE, body);
 }
 
 function talkFolder(look, weather) {
@@ -220,7 +205,7 @@ function date(r) {
 }
 
 function config(r) {
-    serveDocument(r, '.', 'config.json', 'configuration document');
+    serveDocument(r, 'config.json', 'configuration document');
 }
 
 // The look and weather kind of a talk request, or null after answering 400 for the first that
@@ -244,11 +229,11 @@ function talkCount(r, request) {
     if (kind === null)
         return;
     const look = kind.look, weather = kind.weather;
-    // The numbers of one look and weather run from 1; the first missing one ends them.
-    const files = regularFiles(contentPath(r, talkFolder(look, weather)));
-    let count = 0;
-    while (count < MAX_DOCUMENT_NUMBER && files[(count + 1) + '.json'] === true)
-        ++count;
+    const index = contentIndex(r);
+    if (index === null)
+        return;
+    // Worked out at deploy: the numbers of one look and weather run from 1 to the first missing.
+    const count = index.talk_counts[look + '/' + weather] || 0;
     if (count === 0)
         return notFound(r, 'no talk documents for this look and weather');
     // The count changes only when content is deployed; a shared cache may keep it a while.
@@ -263,24 +248,49 @@ function talkSelect(r, request) {
     const number = intField(request, 'number', 1, MAX_DOCUMENT_NUMBER);
     if (number === null)
         return badRequest(r, rangeText('number', 1, MAX_DOCUMENT_NUMBER));
-    serveDocument(r, talkFolder(look, weather), number + '.json', 'talk document');
+    serveDocument(r, talkFolder(look, weather) + '/' + number + '.json', 'talk document');
 }
 
 function talkSelectSecond(r, request) {
     const number = intField(request, 'number', 1, MAX_DOCUMENT_NUMBER);
     if (number === null)
         return badRequest(r, rangeText('number', 1, MAX_DOCUMENT_NUMBER));
-    serveDocument(r, 'wanko', number + '.json', 'talk document');
+    serveDocument(r, 'wanko/' + number + '.json', 'talk document');
 }
 
 const ROUTES = {
     '/pomuta/date.php': {methods: ['GET', 'HEAD'], answer: date, fields: false},
     '/pomuta/config_android_v106.php': {methods: ['POST'], answer: config, fields: false},
-    '/pomuta/talk/talk_max.php': {methods: ['GET', 'HEAD'], answer: talkCount, fields: true},
-    '/pomuta/talk/talk_file_select.php': {methods: ['POST'], answer: talkSelect, fields: true},
+    '/pomuta/talk/talk_max.php':
+        {methods: ['GET', 'HEAD'], answer: talkCount, fields: true, known: knownCount},
+    '/pomuta/talk/talk_file_select.php':
+        {methods: ['POST'], answer: talkSelect, fields: true, known: knownSelection},
     '/pomuta/talk/talk_file_select2.php':
         {methods: ['POST'], answer: talkSelectSecond, fields: true},
 };
+
+// The app's own talk requests, worded as it words them, are looked up whole in the index: the
+// reply is the one the checks below would come to (a request worded otherwise, or one the index
+// has no reply for, takes the long way), for a fraction of what reading the fields costs.
+function knownCount(r) {
+    const index = contentIndex(r, true);
+    const count = index === null ? undefined : index.count_queries[r.variables.args];
+    if (typeof count !== 'number')
+        return false;
+    reply(r, 200, TEXT, String(count), 'public, max-age=300');
+    return true;
+}
+
+function knownSelection(r) {
+    const index = contentIndex(r, true);
+    if (index === null || r.variables.args)
+        return false;
+    const name = index.select_forms[r.requestText];
+    if (typeof name !== 'string')
+        return false;
+    serveDocument(r, name, 'talk document');
+    return true;
+}
 
 function handle(r) {
     const route = ROUTES.hasOwnProperty(r.uri) ? ROUTES[r.uri] : undefined;
@@ -288,6 +298,8 @@ function handle(r) {
         return notFound(r, 'no such path');
     if (route.methods.indexOf(r.method) < 0)
         return methodNotAllowed(r, route.methods.join(', '));
+    if (route.known !== undefined && route.known(r))
+        return;
     if (!route.fields)
         return route.answer(r);
     const request = requestFields(r);

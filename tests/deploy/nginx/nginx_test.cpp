@@ -13,10 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -251,20 +253,126 @@ TEST_F(NginxTest, SlowAndIdleClientsNeitherStarveOthersNorKeepTheirSlotForever) 
     EXPECT_FALSE(slow[2]->closedByServer());
 }
 
-TEST(NginxContentTest, ContentDeployedWhileRunningIsServedAtOnce) {
+const Exchange kSecondTalk{"POST", paths::kTalkSelect, "chara_type=1&weather_type=0&number=2", {}};
+const std::string kNoIndex =
+    "internal server error: no content index of this version; deploy the content again";
+
+std::vector<pid_t> childrenOf(pid_t parent);
+
+// Polls until `done` holds, for what nginx does a moment after being told (a reload).
+bool eventually(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The content is taken in when serve starts; until the next start, nginx keeps answering from
+// what was deployed, whole: the count and the documents always agree with each other.
+TEST(NginxContentTest, ContentChangedAfterStartIsServedFromTheNextStart) {
     engine::testing::TempDirectory dir("pomuta-nginx-content");
     const fs::path content = fs::path(dir.path()) / "content";
     const fs::path talk = content / "talk" / "1" / "0";
     fs::create_directories(talk);
-    std::ofstream(talk / "1.json") << "{\"talk\":[[1,\"one\",0],[9,\"\",0]]}";
+    const std::string one = "{\"talk\":[[1,\"one\",0],[9,\"\",0]]}";
+    std::ofstream(talk / "1.json") << one;
     NginxServer nginx(content);
     ASSERT_TRUE(nginx.start()) << nginx.error();
     EXPECT_EQ(fetch(nginx.baseUrl(), kCount).body, "1");
 
     std::ofstream(talk / "2.json") << "{\"talk\":[[1,\"two\",0],[9,\"\",0]]}";
+    std::ofstream(talk / "1.json") << "{\"talk\":[[1,\"changed\",0],[9,\"\",0]]}";
+    EXPECT_EQ(fetch(nginx.baseUrl(), kCount).body, "1");
+    EXPECT_EQ(fetch(nginx.baseUrl(), kTalk).body, one);
+    const Answer notYet = fetch(nginx.baseUrl(), kSecondTalk);
+    EXPECT_EQ(notYet.status, 404);
+    EXPECT_EQ(notYet.body, "not found: talk document");
+    fs::remove(talk / "1.json");
+    EXPECT_EQ(fetch(nginx.baseUrl(), kTalk).body, one) << "nothing of the folder is read";
+
+    ASSERT_EQ(nginx.stop(), 0);
+    std::ofstream(talk / "1.json") << "{\"talk\":[[1,\"changed\",0],[9,\"\",0]]}";
+    ASSERT_TRUE(nginx.start()) << nginx.error();
     EXPECT_EQ(fetch(nginx.baseUrl(), kCount).body, "2");
-    const Exchange second{"POST", paths::kTalkSelect, "chara_type=1&weather_type=0&number=2", {}};
-    EXPECT_EQ(fetch(nginx.baseUrl(), second).body, "{\"talk\":[[1,\"two\",0],[9,\"\",0]]}");
+    EXPECT_EQ(fetch(nginx.baseUrl(), kTalk).body, "{\"talk\":[[1,\"changed\",0],[9,\"\",0]]}");
+    EXPECT_EQ(fetch(nginx.baseUrl(), kSecondTalk).body, "{\"talk\":[[1,\"two\",0],[9,\"\",0]]}");
+}
+
+// nginx reloaded on a configuration without the index, or with one of another version (left by
+// an older deploy), answers every path that needs it with a plain 500 saying so, never with a
+// reply worked out from what it misread.
+TEST(NginxContentTest, AMissingOrForeignIndexIsAClearErrorAndNoReply) {
+    NginxServer nginx(kContent);
+    ASSERT_TRUE(nginx.start()) << nginx.error();
+    const fs::path index = nginx.workDir() / "content-index.json";
+    const std::string deployed = readWholeFile(index);
+    ASSERT_NE(deployed.find("\"format\":1,"), std::string::npos);
+    const std::string conf = readWholeFile(nginx.workDir() / "nginx.conf");
+    const Exchange config{"POST", paths::kConfig, "", {}};
+
+    const auto expectRefused = [&] {
+        for (const Exchange& exchange : {kCount, kTalk, config}) {
+            SCOPED_TRACE(exchange.target);
+            const Answer answer = fetch(nginx.baseUrl(), exchange);
+            EXPECT_EQ(answer.status, 500);
+            EXPECT_EQ(answer.contentType, "text/plain; charset=utf-8");
+            EXPECT_EQ(answer.cacheControl, "no-store");
+            EXPECT_EQ(answer.body, kNoIndex);
+        }
+        EXPECT_EQ(fetch(nginx.baseUrl(), kDate).status, 200) << "the date needs no content";
+    };
+    // The old workers finish what they were doing and go; until then they may take a connection.
+    const auto reloadUntil = [&](long countStatus) {
+        const std::vector<pid_t> old = childrenOf(nginx.pid());
+        if (::kill(nginx.pid(), SIGHUP) != 0)
+            return false;
+        return eventually([&] {
+            const std::vector<pid_t> now = childrenOf(nginx.pid());
+            for (const pid_t worker : now)
+                if (std::find(old.begin(), old.end(), worker) != old.end())
+                    return false;
+            return !now.empty() && fetch(nginx.baseUrl(), kCount).status == countStatus;
+        });
+    };
+
+    std::string foreign = deployed;
+    foreign.replace(foreign.find("\"format\":1,"), 11, "\"format\":7,");
+    std::ofstream(index, std::ios::trunc) << foreign;
+    ASSERT_TRUE(reloadUntil(500));
+    expectRefused();
+
+    std::ofstream(index, std::ios::trunc) << deployed;
+    ASSERT_TRUE(reloadUntil(200));
+    std::string withoutIndex = conf;
+    const size_t line = withoutIndex.find("js_preload_object");
+    ASSERT_NE(line, std::string::npos);
+    withoutIndex.erase(line, withoutIndex.find('\n', line) - line);
+    std::ofstream(nginx.workDir() / "nginx.conf", std::ios::trunc) << withoutIndex;
+    ASSERT_TRUE(reloadUntil(500));
+    expectRefused();
+    EXPECT_EQ(nginx.stop(), 0);
+}
+
+// The index holds the documents' bytes: text as text, anything else as it is.
+TEST(NginxContentTest, ADocumentThatIsNotUtf8IsServedByteForByte) {
+    engine::testing::TempDirectory dir("pomuta-nginx-bytes");
+    const fs::path content = fs::path(dir.path()) / "content";
+    fs::create_directories(content / "talk" / "1" / "0");
+    const std::string bytes("{\"talk\":\"\xff\xfe\x00\xc3\x28\xed\xa0\x80\"}\n", 20);
+    std::ofstream(content / "talk" / "1" / "0" / "1.json", std::ios::binary) << bytes;
+    const std::string text = "{\"t\":\"\xe3\x81\x82\\\"\t\x01\xf0\x9f\x90\xb6\"}";
+    std::ofstream(content / "talk" / "1" / "0" / "2.json", std::ios::binary) << text;
+    std::ofstream(content / "config.json", std::ios::binary) << "";
+    NginxServer nginx(content);
+    ASSERT_TRUE(nginx.start()) << nginx.error();
+    EXPECT_EQ(fetch(nginx.baseUrl(), kTalk, false).body, bytes);
+    EXPECT_EQ(fetch(nginx.baseUrl(), kSecondTalk, false).body, text);
+    const Answer empty = fetch(nginx.baseUrl(), {"POST", paths::kConfig, "", {}}, false);
+    EXPECT_EQ(empty.status, 200);
+    EXPECT_EQ(empty.body, "");
 }
 
 // serve writes nothing but its working directory: the configuration, logs and nginx's temporary
@@ -273,7 +381,8 @@ void expectOnlyItsOwnFiles(const fs::path& work) {
     std::set<std::string> found;
     for (const auto& entry : fs::directory_iterator(work))
         found.insert(entry.path().filename().string());
-    EXPECT_EQ(found, (std::set<std::string>{"access.log", "error.log", "nginx.conf", "temp"}));
+    EXPECT_EQ(found, (std::set<std::string>{"access.log", "content-index.json", "error.log",
+                                            "nginx.conf", "temp"}));
 }
 
 TEST(NginxServeTest, StopsCleanlyOnTermAndOnQuit) {

@@ -7,6 +7,8 @@ deploy=$1
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 mkdir -p "$dir/pomuta" "$dir/log" "$dir/temp" "$dir/content" "$dir/modules-enabled"
+mkdir -p "$dir/lib"
+perl "$deploy/index-content" "$deploy/../../assets/server" "$dir/lib/content-index.json" || exit 1
 cp "$deploy/pomuta.js" "$deploy/pomuta-http.conf" "$deploy/pomuta-server.conf" "$dir/pomuta/"
 modules=$(nginx -V 2>&1 | sed -n 's/.*--modules-path=\([^ ]*\).*/\1/p')
 echo "load_module ${modules:-/usr/lib/nginx/modules}/ngx_http_js_module.so;" \
@@ -14,6 +16,7 @@ echo "load_module ${modules:-/usr/lib/nginx/modules}/ngx_http_js_module.so;" \
 sed -e "s#/etc/nginx/pomuta#$dir/pomuta#g" \
     -e "s#/etc/nginx/modules-enabled#$dir/modules-enabled#g" \
     -e "s#/var/log/nginx#$dir/log#g" \
+    -e "s#/var/lib/pomuta#$dir/lib#g" \
     -e "s#/run/nginx.pid#$dir/nginx.pid#" \
     -e "s#/srv/pomuta/content#$dir/content#" \
     -e "s#^http {#http {\n    client_body_temp_path $dir/temp/body;\n    proxy_temp_path $dir/temp/proxy;\n    fastcgi_temp_path $dir/temp/fastcgi;\n    uwsgi_temp_path $dir/temp/uwsgi;\n    scgi_temp_path $dir/temp/scgi;#" \

@@ -53,4 +53,17 @@ if [ $? -ne 0 ] || [ -e "$dir/stale/nginx.pid" ]; then
     failures=$((failures + 1))
 fi
 
+# The content is indexed before nginx starts; when the index cannot be written, nginx is not
+# started and serve says why, with status 1 and nothing half-written left.
+mkdir -p "$dir/noindex/content-index.json"
+PATH="$dir/bin:$PATH" "$serve" --port 8080 --content "$dir" --dir "$dir/noindex" >"$dir/out" 2>&1
+status=$?
+if [ $status -ne 1 ] || ! grep -q "cannot index the content folder" "$dir/out" ||
+    ! grep -q "index-content: cannot write" "$dir/out" ||
+    [ -n "$(find "$dir/noindex" -name 'content-index.json.tmp*')" ]; then
+    echo "FAIL: an index that cannot be written did not stop serve with status 1 (got $status):"
+    cat "$dir/out"
+    failures=$((failures + 1))
+fi
+
 [ "$failures" -eq 0 ]

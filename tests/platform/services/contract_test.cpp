@@ -499,6 +499,9 @@ class SparseContent {
         fs::create_symlink("../../1/0/2.json", content_ / "talk" / "2" / "1" / "1.json");
         fs::create_directories(content_ / "talk" / "2" / "2");
         ::mkfifo((content_ / "talk" / "2" / "2" / "1.json").c_str(), 0644);
+        // Bytes that are not UTF-8 are sent as they are.
+        write(content_ / "talk" / "4" / "0" / "1.json",
+              std::string("{\"talk\":[[1,\"\xff\x00\xc3\x28\xed\xa0\x80\",0]]}", 26));
     }
 
     const fs::path& content() const { return content_; }
@@ -533,6 +536,20 @@ TEST(ContentServerContractTest, MissingContentAnswers404AndNothingOutsideTheFold
         {get(countTarget(2, 2)), text(404, kNoTalks)},
         {post(select, talkBody(2, 2, 1)), text(404, kNoTalk)},
         {post(second, "number=1"), text(404, kNoTalk)},
+        {get(countTarget(4, 0)), counted("1")},
+        {post(select, talkBody(4, 0, 1)), file(talkFile(4, 0, 1))},
+
+        // The app's wording and any other that means the same get the same reply; a parameter in
+        // the query beside the app's body is read as well.
+        {get(countTarget("weather_type=0&chara_type=1")), counted("2")},
+        {get(countTarget("chara_type=01&weather_type=0")), counted("2")},
+        {get(countTarget("chara_type=1&weather_type=0&")), counted("2")},
+        {get(countTarget("chara_type=1&weather_type=0&chara_type=1")), text(400, kBadLook)},
+        {post(select, "number=1&weather_type=0&chara_type=1"), file(talkFile(1, 0, 1))},
+        {post(select, "chara_type=1&weather_type=0&number=1&"), file(talkFile(1, 0, 1))},
+        {post(select + "?number=2", talkBody(1, 0, 1)), text(400, kBadNumber)},
+        {post(select + "?chara_type=9", talkBody(1, 0, 1)), text(400, kBadLook)},
+        {post(select + "?x=1", talkBody(1, 0, 2)), file(talkFile(1, 0, 2))},
 
         // Whatever the path or the parameters say, only files named by checked numbers are read.
         {post(select, "chara_type=1&weather_type=0&number=../../../secret"), text(400, kBadNumber)},
