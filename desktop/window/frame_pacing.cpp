@@ -1,0 +1,32 @@
+#include "window/frame_pacing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace desktop::pacing {
+
+Wait waitAfterFrame(const State& state) {
+    if (state.frameHook || state.windowBusy)
+        return {};
+    // In the background nothing but the clock moves, and the catch-up moves it.
+    if (state.background || !state.engineDue)
+        return {false, std::nullopt};
+    const double ms = *state.engineDue * 1000;
+    // Due before the next frame of the usual pace: that frame runs it, as always.
+    if (!(ms >= kFrameMs))
+        return {};
+    // A millisecond over, so that the rounding of the frame times never leaves a timer a hair
+    // short of its time and a frame late.
+    const double wake = std::min(std::ceil(ms) + 1, static_cast<double>(kLongestSleepMs));
+    return {false, static_cast<uint64_t>(wake)};
+}
+
+FrameTime frameTime(uint64_t elapsedMs, uint64_t sleptMs) {
+    const uint64_t slept = std::min(sleptMs, elapsedMs);
+    FrameTime time;
+    time.catchUp = slept / 1000.0;
+    time.dt = std::clamp((elapsedMs - slept) / 1000.0f, kShortestFrame, kLongestFrame);
+    return time;
+}
+
+}  // namespace desktop::pacing
