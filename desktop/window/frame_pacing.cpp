@@ -29,4 +29,26 @@ FrameTime frameTime(uint64_t elapsedMs, uint64_t sleptMs) {
     return time;
 }
 
+FrameTime Pacer::beginFrame(uint64_t nowMs) {
+    const FrameTime time = frameTime(nowMs - began_, slept_);
+    began_ = nowMs;
+    slept_ = 0;
+    return time;
+}
+
+Pacer::Next Pacer::endFrame(uint64_t nowMs, const Wait& wait) {
+    Next next;
+    next.earliestMs = std::max(nowMs, began_ + kFrameMs);
+    earliest_ = next.earliestMs;
+    next.sleep = !wait.paced;
+    if (next.sleep && wait.wakeAfterMs)
+        next.latestMs = began_ + *wait.wakeAfterMs;
+    return next;
+}
+
+void Pacer::woke(uint64_t nowMs) {
+    // Only what lies past the usual pace is sleep; before it the loop waits for the pace anyway.
+    slept_ = nowMs > earliest_ ? nowMs - earliest_ : 0;
+}
+
 }  // namespace desktop::pacing

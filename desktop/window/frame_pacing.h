@@ -57,4 +57,32 @@ struct FrameTime {
 
 FrameTime frameTime(uint64_t elapsedMs, uint64_t sleptMs);
 
+// The loop's reckoning of time, in milliseconds of a clock the loop reads (SDL's ticks in the
+// window), apart from the waiting itself.
+class Pacer {
+  public:
+    explicit Pacer(uint64_t nowMs) : began_(nowMs) {}
+
+    // A frame begins: the time it is given.
+    FrameTime beginFrame(uint64_t nowMs);
+
+    struct Next {
+        // The next frame begins no sooner than this: frames never come closer together than
+        // the usual pace.
+        uint64_t earliestMs = 0;
+        // Sleep first, until an event or `latestMs` (nullopt: an event only).
+        bool sleep = false;
+        std::optional<uint64_t> latestMs;
+    };
+    // The frame ended, with `wait` to do.
+    Next endFrame(uint64_t nowMs, const Wait& wait);
+    // A sleep ended (an event came, or its latest time).
+    void woke(uint64_t nowMs);
+
+  private:
+    uint64_t began_;  // the last frame
+    uint64_t earliest_ = 0;
+    uint64_t slept_ = 0;
+};
+
 }  // namespace desktop::pacing

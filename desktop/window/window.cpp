@@ -356,46 +356,31 @@ pacing::State Window::pacingState() const {
     return state;
 }
 
-void Window::run(const std::function<bool()>& stop) {
-    using pacing::kFrameMs;
-    uint64_t last = SDL_GetTicks64();
-    uint64_t slept = 0;
+void Window::run(const std::function<bool()>& stop, uint64_t checkEveryMs) {
+    pacing::Pacer pacer(SDL_GetTicks64());
     while (true) {
-        const uint64_t now = SDL_GetTicks64();
-        const pacing::FrameTime time = pacing::frameTime(now - last, slept);
-        last = now;
+        const pacing::FrameTime time = pacer.beginFrame(SDL_GetTicks64());
         if (Termination::requested() || !step(time.dt, time.catchUp) || (stop && stop()))
             return;
-        const uint64_t spent = SDL_GetTicks64() - now;
-        // Where the usual pace would begin the next frame.
-        const uint64_t paced = now + std::max(spent, kFrameMs);
-        const pacing::Wait wait = pacing::waitAfterFrame(pacingState());
-        slept = 0;
-        if (wait.paced) {
-            if (spent < kFrameMs)
-                SDL_Delay(static_cast<uint32_t>(kFrameMs - spent));
-            continue;
+        const pacing::Pacer::Next next =
+            pacer.endFrame(SDL_GetTicks64(), pacing::waitAfterFrame(pacingState()));
+        if (next.sleep) {
+            if (!sleep(next.latestMs, stop, checkEveryMs))
+                return;
+            pacer.woke(SDL_GetTicks64());
         }
-        std::optional<uint64_t> deadline;
-        if (wait.wakeAfterMs)
-            deadline = now + *wait.wakeAfterMs;
-        if (!sleep(deadline, stop))
-            return;
-        const uint64_t woke = SDL_GetTicks64();
-        // Frames never come closer together than the usual pace.
-        if (woke < paced)
-            SDL_Delay(static_cast<uint32_t>(paced - woke));
-        else
-            slept = woke - paced;
+        if (const uint64_t now = SDL_GetTicks64(); now < next.earliestMs)
+            SDL_Delay(static_cast<uint32_t>(next.earliestMs - now));
     }
 }
 
-bool Window::sleep(std::optional<uint64_t> deadline, const std::function<bool()>& stop) {
+bool Window::sleep(std::optional<uint64_t> deadline, const std::function<bool()>& stop,
+                   uint64_t checkEveryMs) {
     while (true) {
         const uint64_t now = SDL_GetTicks64();
         if (deadline && now >= *deadline)
             return true;
-        uint64_t slice = pacing::kTerminationCheckMs;
+        uint64_t slice = std::max<uint64_t>(checkEveryMs, 1);
         if (deadline)
             slice = std::min(slice, *deadline - now);
         // Without an event to fill in, the one that ends the wait stays queued for the frame.

@@ -42,10 +42,11 @@ class Window {
     // due, run as a frame of their own before the events are handled.
     bool step(float dt, double slept = 0);
     // Runs frames until the app ends, the window is closed, termination is asked for or `stop`
-    // (asked after each frame and at least every 250 ms of a sleep) says so. While anything moves
+    // (asked after each frame and every `checkEveryMs` of a sleep) says so. While anything moves
     // the frames come at the usual pace; while nothing does the loop sleeps until an event, a
     // post to the main queue from another thread or the next timer.
-    void run(const std::function<bool()>& stop = nullptr);
+    void run(const std::function<bool()>& stop = nullptr,
+             uint64_t checkEveryMs = pacing::kTerminationCheckMs);
     // Frames run so far, by step() and run().
     uint64_t frameCount() const { return frames_; }
     // What the loop would wait on after the last frame.
@@ -71,7 +72,8 @@ class Window {
     void handle(const SDL_Event& event);
     // Until an event waits or `deadline` (SDL ticks) passes; false when termination or `stop`
     // ended the sleep.
-    bool sleep(std::optional<uint64_t> deadline, const std::function<bool()>& stop);
+    bool sleep(std::optional<uint64_t> deadline, const std::function<bool()>& stop,
+               uint64_t checkEveryMs);
     void show();
     void present(const engine::Frame& frame, const std::vector<engine::PixelBox>& boxes);
     static std::string nativeViewsState();
