@@ -57,7 +57,7 @@ measure() {
   sleep "$seconds"
   after=$(cpu_ticks)
   awk -v n="$1" -v d=$((after - before)) -v hz="$hz" -v s="$seconds" \
-    'BEGIN { printf "%-32s %6.1f %% of one core\n", n, 100 * d / hz / s }'
+    'BEGIN { printf "%-32s %6.2f %% of one core\n", n, 100 * d / hz / s }'
 }
 
 sleep 3

@@ -444,7 +444,8 @@ expect-scene SettingScene
             wake.cause(window);
         });
         // The first frame of a run comes at once; the next one only when something wakes it.
-        window.run([&] { return window.frameCount() > before + 1; }, kRarely);
+        window.run([&] { return window.frameCount() > before + 1 || since(start) > 3000; },
+                   kRarely);
         const int64_t woke = since(start);
         cause.join();
         ASSERT_GE(causedAt.load(), 0);
