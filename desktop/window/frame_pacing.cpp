@@ -43,12 +43,15 @@ Pacer::Next Pacer::endFrame(uint64_t nowMs, const Wait& wait) {
     next.sleep = !wait.paced;
     if (next.sleep && wait.wakeAfterMs)
         next.latestMs = began_ + *wait.wakeAfterMs;
+    latest_ = next.latestMs;
     return next;
 }
 
 void Pacer::woke(uint64_t nowMs) {
     // Only what lies past the usual pace is sleep; before it the loop waits for the pace anyway.
-    slept_ = nowMs > earliest_ ? nowMs - earliest_ : 0;
+    // Past the time it was to wake (the process stopped, a loaded machine), it is a stall.
+    const uint64_t until = latest_ ? std::min(nowMs, *latest_) : nowMs;
+    slept_ = until > earliest_ ? until - earliest_ : 0;
 }
 
 }  // namespace desktop::pacing

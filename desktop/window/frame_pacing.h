@@ -76,12 +76,14 @@ class Pacer {
     };
     // The frame ended, with `wait` to do.
     Next endFrame(uint64_t nowMs, const Wait& wait);
-    // A sleep ended (an event came, or its latest time).
+    // A sleep ended (an event came, or its latest time). What it overran its latest time by
+    // counts as a stall of the next frame.
     void woke(uint64_t nowMs);
 
   private:
     uint64_t began_;  // the last frame
     uint64_t earliest_ = 0;
+    std::optional<uint64_t> latest_;
     uint64_t slept_ = 0;
 };
 

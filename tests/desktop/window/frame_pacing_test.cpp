@@ -245,6 +245,52 @@ TEST(FramePacing, ASleepIsCaughtUpWhileTheFrameKeepsItsUsualTime) {
     }
 }
 
+// The pacer's reckoning from one frame to the next: the frame began at 1000 and took `workMs`.
+TEST(FramePacing, ThePacerCountsOnlyTheSleepPastThePaceAndUpToItsTime) {
+    struct Case {
+        const char* name;
+        uint64_t workMs;
+        Wait wait;
+        std::optional<uint64_t> wokeAt;  // nullopt: no sleep
+        uint64_t earliest;
+        std::optional<uint64_t> latest;
+        uint64_t nextAt;  // when the next frame begins
+        double catchUp;
+        float dt;
+    };
+    const Case cases[] = {
+        {"paced", 3, kPaced, std::nullopt, 1016, std::nullopt, 1016, 0, 0.016f},
+        {"paced, a long frame", 40, kPaced, std::nullopt, 1040, std::nullopt, 1040, 0, 0.040f},
+        {"woken by its timer", 3, {false, 2001}, 3001, 1016, 3001, 3001, 1.985, 0.016f},
+        {"woken by an event within the pace", 3, {false, 2001}, 1005, 1016, 3001, 1016, 0, 0.016f},
+        {"woken by an event",
+         3,
+         {false, std::nullopt},
+         61000,
+         1016,
+         std::nullopt,
+         61000,
+         59.984,
+         0.016f},
+        {"woken long after its time", 3, {false, 2001}, 601000, 1016, 3001, 601000, 1.985, 0.25f},
+        {"a stalled frame, then asleep", 900, {false, 2001}, 3001, 1900, 3001, 3001, 1.101, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pacer pacer(1000 - 16);
+        pacer.beginFrame(1000);
+        const Pacer::Next next = pacer.endFrame(1000 + c.workMs, c.wait);
+        EXPECT_EQ(next.earliestMs, c.earliest);
+        EXPECT_EQ(next.sleep, c.wokeAt.has_value());
+        EXPECT_EQ(next.latestMs, c.latest);
+        if (c.wokeAt)
+            pacer.woke(*c.wokeAt);
+        const FrameTime time = pacer.beginFrame(c.nextAt);
+        EXPECT_NEAR(time.catchUp, c.catchUp, 1e-9);
+        EXPECT_FLOAT_EQ(time.dt, c.dt);
+    }
+}
+
 // The loop of the window over the engine alone, on a clock of the test's own: a frame's work takes
 // a millisecond, a sleep ends at its latest time or when the next event comes, and the events run
 // between the frame's catch-up and its own tick, as the window handles them.
