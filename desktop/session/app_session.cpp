@@ -343,6 +343,10 @@ void AppSession::setFrameHook(FrameHook hook) {
     g_frameHook = hook;
 }
 
+bool AppSession::hasFrameHook() {
+    return g_frameHook != nullptr;
+}
+
 void AppSession::frame(float dt) {
     if (g_frameHook)
         g_frameHook(*this);

@@ -83,6 +83,8 @@ class AppSession {
     // process; null for none.
     using FrameHook = void (*)(AppSession& session);
     static void setFrameHook(FrameHook hook);
+    // A host that hands over its events only through the hook needs a frame to get them through.
+    static bool hasFrameHook();
     // Frames of 1/60 s until `seconds` have passed (a shorter last frame if needed).
     void advance(double seconds);
 

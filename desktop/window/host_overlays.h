@@ -88,6 +88,8 @@ class HostOverlays {
     bool eraseKey();
     // Time passing for a held arrow's repeats; call once per frame.
     void tick(double seconds);
+    // An arrow is held: its repeats need the frames to go on.
+    bool repeating() const { return held_.has_value(); }
 
     void draw(cairo_t* cr, engine::Size frame) const;
 

@@ -11,11 +11,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "app/settings.h"
 #include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/log.h"
+#include "engine/main_queue.h"
 #include "engine/renderer.h"
 #include "host/host_activity.h"
 #include "session/app_session.h"
@@ -80,6 +82,17 @@ int digitOf(SDL_Keycode k) {
     return k == SDLK_KP_0 ? 0 : -1;
 }
 
+// The event a post to the main queue from another thread pushes to end the loop's sleep; the
+// window does nothing else with it.
+uint32_t wakeEventType() {
+    static const uint32_t type = [] {
+        const uint32_t registered = SDL_RegisterEvents(1);
+        return registered == static_cast<uint32_t>(-1) ? static_cast<uint32_t>(SDL_USEREVENT)
+                                                       : registered;
+    }();
+    return type;
+}
+
 std::string namedDisplay() {
     const char* x11 = std::getenv("DISPLAY");
     if (x11 && *x11)
@@ -111,9 +124,20 @@ Window::Window(AppSession& session, bool clockKeys) : session_(session), clockKe
                     overlays_.showLink(address);
             });
         });
+    // SDL_PushEvent is safe from any thread. The loop's own posts need no wake: it looks at the
+    // queue before it sleeps.
+    engine::MainQueue::shared().setWakeHook(
+        [loop = std::this_thread::get_id(), type = wakeEventType()] {
+            if (std::this_thread::get_id() == loop)
+                return;
+            SDL_Event e{};
+            e.type = type;
+            SDL_PushEvent(&e);
+        });
 }
 
 Window::~Window() {
+    engine::MainQueue::shared().setWakeHook(nullptr);
     host::Host::active().setUrlOpener(nullptr);
     waitForUrlOpeners();
     if (window_)
@@ -304,7 +328,11 @@ void Window::jump(double seconds) {
     logClock();
 }
 
-bool Window::step(float dt) {
+bool Window::step(float dt, double slept) {
+    ++frames_;
+    // What fell due in the sleep came before the events that ended it.
+    if (slept > 0)
+        session_.frame(static_cast<float>(slept));
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
     if (closed_)
@@ -316,6 +344,54 @@ bool Window::step(float dt) {
     overlays_.tick(dt);
     show();
     return true;
+}
+
+pacing::State Window::pacingState() const {
+    pacing::State state;
+    state.engineDue = engine::Director::shared().timeUntilDue();
+    state.background = session_.inBackground();
+    state.frameHook = AppSession::hasFrameHook();
+    state.windowBusy = presentedFrames_ == 0 || exposed_ || overlays_.repeating() ||
+                       engine::Renderer::shared().hasChanges();
+    return state;
+}
+
+void Window::run(const std::function<bool()>& stop, uint64_t checkEveryMs) {
+    pacing::Pacer pacer(SDL_GetTicks64());
+    while (true) {
+        const pacing::FrameTime time = pacer.beginFrame(SDL_GetTicks64());
+        if (Termination::requested() || !step(time.dt, time.catchUp) || (stop && stop()))
+            return;
+        const pacing::Pacer::Next next =
+            pacer.endFrame(SDL_GetTicks64(), pacing::waitAfterFrame(pacingState()));
+        if (next.sleep) {
+            if (!sleep(next.latestMs, stop, checkEveryMs))
+                return;
+            pacer.woke(SDL_GetTicks64());
+        }
+        if (const uint64_t now = SDL_GetTicks64(); now < next.earliestMs)
+            SDL_Delay(static_cast<uint32_t>(next.earliestMs - now));
+    }
+}
+
+bool Window::sleep(std::optional<uint64_t> deadline, const std::function<bool()>& stop,
+                   uint64_t checkEveryMs) {
+    while (true) {
+        const uint64_t now = SDL_GetTicks64();
+        if (deadline && now >= *deadline)
+            return true;
+        uint64_t slice = std::max<uint64_t>(checkEveryMs, 1);
+        if (deadline)
+            slice = std::min(slice, *deadline - now);
+        // Without an event to fill in, the one that ends the wait stays queued for the frame.
+        if (SDL_WaitEventTimeout(nullptr, static_cast<int>(slice)) == 1)
+            return true;
+        if (Termination::requested() || (stop && stop()))
+            return false;
+        // It also returns 0 for an error, perhaps at once: never spin on that.
+        if (SDL_GetTicks64() == now)
+            SDL_Delay(static_cast<uint32_t>(std::min(slice, pacing::kFrameMs)));
+    }
 }
 
 // What the native views show, to tell when they changed: they are drawn over the frame, outside
@@ -489,18 +565,7 @@ int runWindow(const CommandLine& line) {
             std::fprintf(stderr, "pomuta: %s; %s\n", error.c_str(), kHeadlessHint);
             status = 1;
         } else {
-            uint64_t last = SDL_GetTicks64();
-            while (true) {
-                const uint64_t now = SDL_GetTicks64();
-                // A stall (a dragged window, a slow disk) is not a jump in the app's time.
-                const float dt = std::clamp((now - last) / 1000.0f, 0.001f, 0.25f);
-                last = now;
-                if (Termination::requested() || !window.step(dt))
-                    break;
-                const uint64_t spent = SDL_GetTicks64() - now;
-                if (spent < 16)
-                    SDL_Delay(static_cast<uint32_t>(16 - spent));
-            }
+            window.run();
         }
         session.setMessagePresenter(nullptr);
         session.setAudioOutput(nullptr);

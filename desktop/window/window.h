@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "engine/geometry.h"
 #include "engine/renderer.h"
 #include "session/command_line.h"
+#include "window/frame_pacing.h"
 #include "window/host_overlays.h"
 
 struct SDL_Window;
@@ -36,8 +38,19 @@ class Window {
     // Creates the window at the session's frame size, scaled down to fit the screen.
     bool open(std::string& error);
     // Handles the pending events, runs one frame of `dt` seconds and shows it. False once the
-    // app has ended or the window was closed.
-    bool step(float dt);
+    // app has ended or the window was closed. `slept`: the seconds the loop slept with nothing
+    // due, run as a frame of their own before the events are handled.
+    bool step(float dt, double slept = 0);
+    // Runs frames until the app ends, the window is closed, termination is asked for or `stop`
+    // (asked after each frame and every `checkEveryMs` of a sleep) says so. While anything moves
+    // the frames come at the usual pace; while nothing does the loop sleeps until an event, a
+    // post to the main queue from another thread or the next timer.
+    void run(const std::function<bool()>& stop = nullptr,
+             uint64_t checkEveryMs = pacing::kTerminationCheckMs);
+    // Frames run so far, by step() and run().
+    uint64_t frameCount() const { return frames_; }
+    // What the loop would wait on after the last frame.
+    pacing::State pacingState() const;
     // Runs the app's frames through `seconds` of virtual time at once, as if that time had
     // passed quickly: timers and actions fire on the way.
     void jump(double seconds);
@@ -57,6 +70,10 @@ class Window {
 
   private:
     void handle(const SDL_Event& event);
+    // Until an event waits or `deadline` (SDL ticks) passes; false when termination or `stop`
+    // ended the sleep.
+    bool sleep(std::optional<uint64_t> deadline, const std::function<bool()>& stop,
+               uint64_t checkEveryMs);
     void show();
     void present(const engine::Frame& frame, const std::vector<engine::PixelBox>& boxes);
     static std::string nativeViewsState();
@@ -78,6 +95,7 @@ class Window {
     // What the window shows: the renderer's frame, or a copy with what is drawn over it.
     engine::Frame composed_;
     uint64_t presentedFrames_ = 0;
+    uint64_t frames_ = 0;
     bool exposed_ = true;  // the whole window must be shown again
     uint64_t shownOverlays_ = 0;
     std::string shownViews_;

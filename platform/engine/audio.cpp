@@ -1,5 +1,6 @@
 #include "engine/audio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -173,6 +174,19 @@ void AudioEngine::update(double dt) {
         if (f.onFinish)
             f.onFinish(f.id, f.file);
     }
+}
+
+std::optional<double> AudioEngine::timeUntilNextEnd() const {
+    std::optional<double> soonest;
+    for (const auto& [id, entry] : clips_) {
+        const AudioClip& c = entry.clip;
+        if (c.paused || c.loop)
+            continue;
+        const double left = std::max(0.0, c.duration - c.position - kEndTolerance);
+        if (!soonest || left < *soonest)
+            soonest = left;
+    }
+    return soonest;
 }
 
 std::optional<AudioClip> AudioEngine::clip(int id) const {

@@ -53,6 +53,9 @@ class AudioEngine {
     // their finish callbacks in the order they were started. Clips started by a callback begin
     // at the next update.
     void update(double dt);
+    // Seconds of update time until a playing clip that does not loop ends (0: on the next
+    // update); nullopt when none will end by itself.
+    std::optional<double> timeUntilNextEnd() const;
 
     std::optional<AudioClip> clip(int id) const;
     // In the order they were started.

@@ -145,6 +145,18 @@ void Director::tick(float dt) {
     AutoreleasePool::shared().drain();
 }
 
+std::optional<double> Director::timeUntilDue() const {
+    if (!animating_ || ended_)
+        return std::nullopt;
+    if (endRequested_ || next_ || outgoing_ || MainQueue::shared().pending() > 0)
+        return 0.0;
+    std::optional<double> due = Node::timeUntilDue();
+    if (const auto sound = AudioEngine::shared().timeUntilNextEnd();
+        sound && (!due || *sound < *due))
+        due = sound;
+    return due;
+}
+
 // --- input
 
 void Director::touchBegan(Vec2 p, int id) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,12 @@ class Director {
     // One frame of dt seconds. Does nothing while the loop is stopped or after the end.
     void tick(float dt);
     uint64_t frameCount() const { return frames_; }
+    // How soon the next tick has work, for a loop that sleeps while nothing moves: 0 when it has
+    // some at once (a scene to put in, a cross-fade, work in the main queue, an action, an update
+    // or a timer of every frame, the end); the seconds of tick time until the next timer fires
+    // or a sound ends; nullopt when nothing happens until something from outside (input, a post
+    // to the main queue) comes, or while the loop is stopped or after the end.
+    std::optional<double> timeUntilDue() const;
 
     // --- input, in design units (origin at the visible area's lower left, y up). Ignored while
     // a cross-fade runs.

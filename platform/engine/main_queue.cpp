@@ -11,6 +11,9 @@ MainQueue& MainQueue::shared() {
 void MainQueue::post(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
+    // Later posts find the loop awake already: it runs the queue before it sleeps again.
+    if (tasks_.size() == 1 && wakeHook_)
+        wakeHook_();
 }
 
 size_t MainQueue::runPending() {
@@ -26,6 +29,11 @@ size_t MainQueue::runPending() {
 size_t MainQueue::pending() const {
     std::lock_guard lock(mutex_);
     return tasks_.size();
+}
+
+void MainQueue::setWakeHook(std::function<void()> hook) {
+    std::lock_guard lock(mutex_);
+    wakeHook_ = std::move(hook);
 }
 
 void MainQueue::clear() {

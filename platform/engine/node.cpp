@@ -394,6 +394,28 @@ void Node::stepSelf(float dt, uint64_t serial) {
     }
 }
 
+std::optional<double> Node::timeUntilDue() {
+    std::optional<double> soonest;
+    for (const Node* n : activeNodes()) {
+        if (!n->running_)
+            continue;
+        if (n->updateScheduled_ || !n->actions_.empty())
+            return 0.0;
+        for (const Timer& t : n->timers_) {
+            if (t.cancelled)
+                continue;
+            // The same threshold and tolerance as the step's own test.
+            const double threshold = t.waitingForDelay ? t.delay : t.interval;
+            const double left = threshold - t.elapsed - kTimeEpsilon;
+            if (left <= 0)
+                return 0.0;
+            if (!soonest || left < *soonest)
+                soonest = left;
+        }
+    }
+    return soonest;
+}
+
 void Node::stepAll(float dt) {
     const uint64_t serial = ++gTickSerial;
     std::vector<RefPtr<Node>> snapshot(activeNodes().begin(), activeNodes().end());

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,10 @@ class Node : public Ref {
 
     // Steps timers, the update and actions of every running node; called by the director.
     static void stepAll(float dt);
+    // Seconds of tick time until stepAll would next do something: 0 when a running node has an
+    // update, an action or a timer of every frame, or a timer already due; nullopt when no running
+    // node has any work. Nodes that are not running count once they run.
+    static std::optional<double> timeUntilDue();
 
     // --- change count: what a frame shows changes only through these.
     // Grows whenever this node's own drawing changes (geometry, opacity, colour, visibility,

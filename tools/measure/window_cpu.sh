@@ -63,7 +63,7 @@ cpu_ticks() {
 }
 report() {
   awk -v n="$1" -v d="$2" -v hz="$(getconf CLK_TCK)" -v s="$3" \
-    'BEGIN { printf "%-32s %6.1f %% of one core\n", n, 100 * d / hz / s }'
+    'BEGIN { printf "%-32s %6.2f %% of one core\n", n, 100 * d / hz / s }'
 }
 measure() {
   local before after

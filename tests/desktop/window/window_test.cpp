@@ -5,9 +5,11 @@
 #include <SDL.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "bridges/web_view.h"
@@ -16,6 +18,8 @@
 #include "bridges/picker_manager.h"
 #include "engine/director.h"
 #include "engine/finders.h"
+#include "engine/main_queue.h"
+#include "engine/node.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/table_view.h"
@@ -380,6 +384,87 @@ TEST_F(DesktopWindow, ThePickerTakesHeldArrowsTypedDigitsEnterAndEscape) {
     EXPECT_FALSE(overlays.active());
     EXPECT_FALSE(session().ended()) << "the picker took Escape, not the app";
     bridges::PickerManager::setDelegate(nullptr);
+}
+
+// The settings scene, where nothing moves: the window sleeps through it, a frame or two where the
+// usual pace runs sixty a second, and an event, a post to the main queue from another thread and
+// a timer each wake it at once. The wakes are measured with a sleep that looks for a reason to
+// stop only every 5 s, so that only a real wake ends it sooner.
+TEST_F(DesktopWindow, AStillWindowSleepsAndWakesAtOnceForAnEventAPostAndATimer) {
+    const auto result = run(R"(now 2026-03-05 08:30
+launch
+tap-image bg_loading.jpg
+advance 1.2s
+tap-image button_menu/button_menu_02_off.png
+advance 1s
+expect-scene SettingScene
+)");
+    ASSERT_EQ(result.code, 0) << result.out;
+    desktop::Window& window = openWindow(false);
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+    };
+    constexpr uint64_t kRarely = 5000;
+
+    // A second of nothing moving.
+    {
+        const auto start = Clock::now();
+        window.run([&] { return since(start) >= 1000; });
+        EXPECT_GE(since(start), 1000);
+        EXPECT_LE(window.frameCount(), 4u) << "frames of a still second";
+    }
+
+    struct Wake {
+        const char* what;
+        std::function<void(desktop::Window&)> cause;  // on a thread of its own, 300 ms in
+    };
+    bool posted = false;
+    const Wake wakes[] = {
+        {"an event",
+         [](desktop::Window& w) {
+             SDL_Event e{};
+             e.type = SDL_MOUSEMOTION;
+             e.motion.windowID = w.windowId();
+             e.motion.x = 10;
+             e.motion.y = 10;
+             SDL_PushEvent(&e);
+         }},
+        {"a post",
+         [&](desktop::Window&) { engine::MainQueue::shared().post([&] { posted = true; }); }},
+    };
+    for (const Wake& wake : wakes) {
+        SCOPED_TRACE(wake.what);
+        const uint64_t before = window.frameCount();
+        const auto start = Clock::now();
+        std::atomic<int64_t> causedAt{-1};
+        std::thread cause([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            causedAt = since(start);
+            wake.cause(window);
+        });
+        // The first frame of a run comes at once; the next one only when something wakes it.
+        window.run([&] { return window.frameCount() > before + 1 || since(start) > 3000; },
+                   kRarely);
+        const int64_t woke = since(start);
+        cause.join();
+        ASSERT_GE(causedAt.load(), 0);
+        EXPECT_GE(woke, causedAt.load()) << "asleep until then";
+        EXPECT_LT(woke - causedAt.load(), 150) << "woken at once";
+    }
+    EXPECT_TRUE(posted);
+
+    // A timer half a second away: the window sleeps until it is due and no longer.
+    engine::Node* node = engine::Director::shared().runningScene();
+    ASSERT_NE(node, nullptr);
+    int64_t firedAt = -1;
+    const uint64_t before = window.frameCount();
+    const auto start = Clock::now();
+    node->scheduleOnce([&](float) { firedAt = since(start); }, "wake test", 0.5f);
+    window.run([&] { return firedAt >= 0 || since(start) > 5000; }, kRarely);
+    EXPECT_GE(firedAt, 490);
+    EXPECT_LT(firedAt, 650);
+    EXPECT_LE(window.frameCount() - before, 3u);
 }
 
 }  // namespace
