@@ -149,12 +149,16 @@ void BM_RenderFrameMoving(benchmark::State& state) {
     auto& renderer = engine::Renderer::shared();
     renderer.refresh();
     int n = 0;
+    size_t undrawn = 0;
     for (auto _ : state) {
         ++n;
         for (size_t i = 0; i < scene.sprites().size(); ++i) scene.move(i, n);
         const engine::Frame& frame = renderer.refresh();
+        undrawn += renderer.damage().empty();
         benchmark::DoNotOptimize(frame.data());
     }
+    if (undrawn != 0)
+        state.SkipWithError("a frame in which every picture moved drew nothing");
     renderer.reset();
 }
 BENCHMARK(BM_RenderFrameMoving)->Unit(benchmark::kMillisecond);
@@ -165,11 +169,15 @@ void BM_RenderFrameOneMoving(benchmark::State& state) {
     auto& renderer = engine::Renderer::shared();
     renderer.refresh();
     int n = 0;
+    size_t undrawn = 0;
     for (auto _ : state) {
         scene.move(kPlainSmallSprite, ++n);
         const engine::Frame& frame = renderer.refresh();
+        undrawn += renderer.damage().empty();
         benchmark::DoNotOptimize(frame.data());
     }
+    if (undrawn != 0)
+        state.SkipWithError("a frame in which a picture moved drew nothing");
     renderer.reset();
 }
 BENCHMARK(BM_RenderFrameOneMoving)->Unit(benchmark::kMillisecond);
