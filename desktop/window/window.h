@@ -76,6 +76,9 @@ class Window {
                uint64_t checkEveryMs);
     void show();
     void present(const engine::Frame& frame, const std::vector<engine::PixelBox>& boxes);
+    // A cross-fade's frame blended at the window's size, with the banner views over it; false,
+    // showing nothing, where the window's surface cannot take it.
+    bool showFade(const engine::Renderer::FadeFrames& fade);
     static std::string nativeViewsState();
     engine::Vec2 toDesign(engine::Vec2 framePixel) const;
     // A window point (mouse events) in frame pixels.
@@ -94,6 +97,10 @@ class Window {
     bool backDown_ = false;      // the back key's press went to the app
     // What the window shows: the renderer's frame, or a copy with what is drawn over it.
     engine::Frame composed_;
+    // During a cross-fade, each scene's frame scaled to the window (the incoming one with alpha),
+    // scaled again only where that scene changed.
+    cairo_surface_t* scaledOutgoing_ = nullptr;
+    cairo_surface_t* scaledIncoming_ = nullptr;
     uint64_t presentedFrames_ = 0;
     uint64_t frames_ = 0;
     bool exposed_ = true;  // the whole window must be shown again
