@@ -482,6 +482,7 @@ void Window::show() {
             shownOverlays_ = overlays_.revision();
             shownViews_ = views;
             ++presentedFrames_;
+            ++fadeFramesHere_;
             return;
         }
     }

@@ -65,6 +65,8 @@ class Window {
     HostOverlays& overlays() { return overlays_; }
     // Frames shown so far: one only when something visible changed.
     uint64_t presentedFrames() const { return presentedFrames_; }
+    // Of those, the cross-fade's frames blended at the window's size rather than the frame's.
+    uint64_t fadeFramesBlendedHere() const { return fadeFramesHere_; }
     // The title as X holds it in WM_NAME or _NET_WM_NAME; empty off X.
     std::string titleProperty(const char* property) const;
 
@@ -102,6 +104,7 @@ class Window {
     cairo_surface_t* scaledOutgoing_ = nullptr;
     cairo_surface_t* scaledIncoming_ = nullptr;
     uint64_t presentedFrames_ = 0;
+    uint64_t fadeFramesHere_ = 0;
     uint64_t frames_ = 0;
     bool exposed_ = true;  // the whole window must be shown again
     uint64_t shownOverlays_ = 0;
