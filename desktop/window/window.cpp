@@ -565,16 +565,6 @@ bool Window::showFade(const engine::Renderer::FadeFrames& fade) {
               newOutgoing ? whole : windowRects(fade.outgoing.damage, fw, fh, w, h));
     scaleInto(scaledIncoming_, incoming,
               newIncoming ? whole : windowRects(fade.incoming.damage, fw, fh, w, h));
-    const unsigned char* over = cairo_image_surface_get_data(scaledIncoming_);
-    const unsigned char* under = cairo_image_surface_get_data(scaledOutgoing_);
-    const size_t overStride = cairo_image_surface_get_stride(scaledIncoming_);
-    const size_t underStride = cairo_image_surface_get_stride(scaledOutgoing_);
-    auto* out = static_cast<unsigned char*>(surface->pixels);
-    for (size_t y = 0; y < static_cast<size_t>(h); ++y)
-        engine::blendRow(reinterpret_cast<const uint32_t*>(over + y * overStride),
-                         reinterpret_cast<const uint32_t*>(under + y * underStride),
-                         reinterpret_cast<uint32_t*>(out + y * surface->pitch), w, fade.opacity);
-
     // The banner views are composed over the blend at the frame's size and scaled as at any
     // other time, so they show the same pixels: only their boxes of the frame are blended there,
     // with room for the scaling to reach.
@@ -597,32 +587,47 @@ bool Window::showFade(const engine::Renderer::FadeFrames& fade) {
             composed.push_back(box(edge + reach));
         }
     }
+    if (!covered.empty() && (composed_.width() != fw || composed_.height() != fh))
+        composed_ = engine::Frame(fw, fh);
+    if (composed_.empty())
+        covered.clear();
+    const std::vector<SDL_Rect> coverRects = windowRects(covered, fw, fh, w, h);
+    // Window rows the banners cover from side to side need no blend of their own.
+    std::vector<bool> rowCovered(static_cast<size_t>(h), false);
+    for (const SDL_Rect& r : coverRects)
+        if (r.x == 0 && r.w == w)
+            std::fill(rowCovered.begin() + r.y, rowCovered.begin() + r.y + r.h, true);
+
+    const unsigned char* over = cairo_image_surface_get_data(scaledIncoming_);
+    const unsigned char* under = cairo_image_surface_get_data(scaledOutgoing_);
+    const size_t overStride = cairo_image_surface_get_stride(scaledIncoming_);
+    const size_t underStride = cairo_image_surface_get_stride(scaledOutgoing_);
+    auto* out = static_cast<unsigned char*>(surface->pixels);
+    for (size_t y = 0; y < static_cast<size_t>(h); ++y)
+        if (!rowCovered[y])
+            engine::blendRow(reinterpret_cast<const uint32_t*>(over + y * overStride),
+                             reinterpret_cast<const uint32_t*>(under + y * underStride),
+                             reinterpret_cast<uint32_t*>(out + y * surface->pitch), w,
+                             fade.opacity);
+
     if (!covered.empty()) {
-        if (composed_.width() != fw || composed_.height() != fh)
-            composed_ = engine::Frame(fw, fh);
-        if (!composed_.empty()) {
-            cairo_surface_flush(composed_.surface());
-            unsigned char* base = cairo_image_surface_get_data(composed_.surface());
-            for (const engine::PixelBox& b : composed)
-                for (int y = b.y; y < b.y + b.height; ++y)
-                    engine::blendRow(
-                        reinterpret_cast<const uint32_t*>(incoming.data() + static_cast<size_t>(y) *
-                                                                                incoming.stride()) +
-                            b.x,
-                        reinterpret_cast<const uint32_t*>(outgoing.data() + static_cast<size_t>(y) *
-                                                                                outgoing.stride()) +
-                            b.x,
-                        reinterpret_cast<uint32_t*>(base +
-                                                    static_cast<size_t>(y) * composed_.stride()) +
-                            b.x,
-                        b.width, fade.opacity);
-            cairo_surface_mark_dirty(composed_.surface());
-            paintNativeViews(composed_, true);
-            cairo_surface_t* target =
-                cairo_image_surface_create_for_data(out, CAIRO_FORMAT_RGB24, w, h, surface->pitch);
-            scaleInto(target, composed_, windowRects(covered, fw, fh, w, h));
-            cairo_surface_destroy(target);
-        }
+        const auto rowOf = [](const unsigned char* base, int stride, int x, int y) {
+            return reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * stride) + x;
+        };
+        cairo_surface_flush(composed_.surface());
+        unsigned char* base = cairo_image_surface_get_data(composed_.surface());
+        for (const engine::PixelBox& b : composed)
+            for (int y = b.y; y < b.y + b.height; ++y)
+                engine::blendRow(rowOf(incoming.data(), incoming.stride(), b.x, y),
+                                 rowOf(outgoing.data(), outgoing.stride(), b.x, y),
+                                 const_cast<uint32_t*>(rowOf(base, composed_.stride(), b.x, y)),
+                                 b.width, fade.opacity);
+        cairo_surface_mark_dirty(composed_.surface());
+        paintNativeViews(composed_, true);
+        cairo_surface_t* target =
+            cairo_image_surface_create_for_data(out, CAIRO_FORMAT_RGB24, w, h, surface->pitch);
+        scaleInto(target, composed_, coverRects);
+        cairo_surface_destroy(target);
     }
     SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurface(window_);

@@ -160,6 +160,7 @@ void Renderer::reset() {
     blend_ = Frame();
     blendedProgress_ = -1;
     blendCurrent_ = true;
+    fadeHanded_ = false;
     damage_.clear();
 }
 
@@ -212,7 +213,8 @@ bool Renderer::hasChanges() const {
     const double scale = director.contentScale();
     // A cross-fade that just ended still shows its last blend.
     if (!director.isInTransition())
-        return !blend_.empty() || still_.changed(serialOf(director.runningScene()), w, h, scale);
+        return !blend_.empty() || fadeHanded_ ||
+               still_.changed(serialOf(director.runningScene()), w, h, scale);
     const float progress = director.transitionProgress();
     return progress != blendedProgress_ || blend_.width() != w || blend_.height() != h ||
            outgoing_.changed(serialOf(director.outgoingScene()), w, h, scale) ||
@@ -237,9 +239,15 @@ const Frame& Renderer::refresh() {
         const Scene* running = director.runningScene();
         // At the end of a cross-fade the incoming scene's frame and records carry on as the
         // running scene's: only what changed since its last blend is drawn again.
-        const bool fadeEnded = !blend_.empty();
-        if (fadeEnded && !incoming_.frame.empty() && incoming_.drawnScene == serialOf(running))
+        const bool fadeEnded = !blend_.empty() || fadeHanded_;
+        if (fadeEnded && !incoming_.frame.empty() && incoming_.drawnScene == serialOf(running)) {
+            // The outgoing scene's frame, done with, takes the incoming one's pixels: no new
+            // frame to fault in.
+            if (still_.frame.empty() && !outgoing_.withAlpha)
+                still_.frame = std::move(outgoing_.frame);
             takeOver(still_, incoming_);
+        }
+        fadeHanded_ = false;
         outgoing_.forget();
         incoming_.forget();
         blend_ = Frame();
@@ -275,10 +283,7 @@ const Renderer::FadeFrames* Renderer::refreshFade() {
     const int h = static_cast<int>(std::lround(size.height));
     scale_ = director.contentScale();
     updateFade(w, h, &fade_.outgoing.damage, &fade_.incoming.damage);
-    // Not blended, but there: the fade's end and a cut-short fade find it as after refresh().
-    if (blend_.width() != w || blend_.height() != h)
-        blend_ = Frame(w, h);
-    if (blend_.empty() || outgoing_.frame.empty() || incoming_.frame.empty())
+    if (outgoing_.frame.empty() || incoming_.frame.empty())
         return nullptr;
     for (auto [scene, handed] :
          {std::pair{&outgoing_, &fade_.outgoing}, std::pair{&incoming_, &fade_.incoming}}) {
@@ -290,6 +295,7 @@ const Renderer::FadeFrames* Renderer::refreshFade() {
     fade_.opacity = fadeOpacity(progress);
     blendedProgress_ = progress;
     blendCurrent_ = false;
+    fadeHanded_ = true;
     return &fade_;
 }
 

@@ -269,6 +269,8 @@ class Renderer : public Canvas {
     float blendedProgress_ = -1;
     // False while refreshFade() left the blend to its caller: blend_ is then behind the scenes.
     bool blendCurrent_ = true;
+    // Whether refreshFade() has handed out a frame of the fade, which ends as a blended one does.
+    bool fadeHanded_ = false;
     FadeFrames fade_;
     // The frame being brought up to date, whose records collect() and visit() use.
     SceneFrame* drawing_ = &still_;

@@ -78,6 +78,7 @@ measure() {
 fade_ticks=0
 frames_ticks=0
 frames_from=0.3
+frames_rest=$(awk -v a="$fade_seconds" -v b="$frames_from" 'BEGIN { print a - b }')
 measure_fade() {
   local before middle after
   sleep 3
@@ -87,7 +88,7 @@ measure_fade() {
   xdotool mouseup 1
   sleep "$frames_from"
   middle=$(cpu_ticks)
-  sleep "$(awk -v a="$fade_seconds" -v b="$frames_from" 'BEGIN { print a - b }')"
+  sleep "$frames_rest"
   after=$(cpu_ticks)
   fade_ticks=$((fade_ticks + after - before))
   frames_ticks=$((frames_ticks + after - middle))
