@@ -216,7 +216,9 @@ bool Renderer::hasChanges() const {
         return !blend_.empty() || fadeHanded_ ||
                still_.changed(serialOf(director.runningScene()), w, h, scale);
     const float progress = director.transitionProgress();
-    return progress != blendedProgress_ || blend_.width() != w || blend_.height() != h ||
+    // A window that blends for itself needs no blend frame, only the scenes' frames.
+    const bool blendSize = blend_.width() == w && blend_.height() == h;
+    return progress != blendedProgress_ || (!blendSize && !fadeHanded_) ||
            outgoing_.changed(serialOf(director.outgoingScene()), w, h, scale) ||
            (progress > 0 && progress < 1 &&
             incoming_.changed(serialOf(director.runningScene()), w, h, scale));

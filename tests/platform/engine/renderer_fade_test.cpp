@@ -356,6 +356,7 @@ TEST_F(RendererFade, AWindowThatBlendsForItselfIsHandedBothScenesAndWhatChangedI
                        !isWhole(fade->incoming.damage, size) && !fade->incoming.damage.empty();
         }
         expectBlendOfKept(*fade, what);
+        EXPECT_FALSE(renderer.hasChanges()) << what;
         if (step == 30)
             expectSameAsWholeFrame(what + ", refresh() after the hand-out");
     }
