@@ -478,7 +478,7 @@ void Window::show() {
     // The overlays and the spot's card cover the frame: under them a fade is composed as any
     // other frame.
     if (!overlays_.active() && !ads::AdNetworks::shared().spotOnScreen()) {
-        if (const auto* fade = renderer.refreshFade(); fade && showFade(*fade)) {
+        if (const auto* fade = renderer.refreshFade(); fade && showFade(*fade, views)) {
             shownOverlays_ = overlays_.revision();
             shownViews_ = views;
             ++presentedFrames_;
@@ -541,9 +541,10 @@ void Window::present(const engine::Frame& frame, const std::vector<engine::Pixel
     SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
     exposed_ = false;
+    fadeShown_ = false;
 }
 
-bool Window::showFade(const engine::Renderer::FadeFrames& fade) {
+bool Window::showFade(const engine::Renderer::FadeFrames& fade, const std::string& views) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || !drawable(*surface) || SDL_LockSurface(surface) != 0)
         return false;
@@ -567,50 +568,86 @@ bool Window::showFade(const engine::Renderer::FadeFrames& fade) {
               newIncoming ? whole : windowRects(fade.incoming.damage, fw, fh, w, h));
     // The banner views are composed over the blend at the frame's size and scaled as at any
     // other time, so they show the same pixels: only their boxes of the frame are blended there,
-    // with room for the scaling to reach.
-    std::vector<engine::PixelBox> covered, composed;
-    const int reach = static_cast<int>(std::ceil(2.0 * fw / w)) + 2;
+    // with room for the scaling to reach. Inside its outline a card is opaque, the same on every
+    // frame: after a first fade frame with the same views only the ring around it is drawn again.
+    const bool keepCards = fadeShown_ && fadeViews_ == views && !newOutgoing && !newIncoming &&
+                           !exposed_ && !composed_.empty();
+    const double sx = static_cast<double>(w) / fw, sy = static_cast<double>(h) / fh;
+    const int reach = static_cast<int>(std::ceil(2.0 / std::min(sx, sy))) + 2;
+    std::vector<SDL_Rect> coverRects, drawnRects;
+    std::vector<engine::PixelBox> composed;
     for (const auto& view : ads::AdNetworks::shared().bannerViews()) {
         if (!view.wellFormed)
             continue;
         const engine::Rect r = view.frameRect(static_cast<float>(fh));
         const double edge = std::ceil(view.density) + 1;  // the card's outline and its smoothing
-        const auto box = [&](double grow) {
-            const int x0 = std::max(0, static_cast<int>(std::floor(r.minX() - grow)));
-            const int y0 = std::max(0, static_cast<int>(std::floor(r.minY() - grow)));
-            const int x1 = std::min(fw, static_cast<int>(std::ceil(r.maxX() + grow)));
-            const int y1 = std::min(fh, static_cast<int>(std::ceil(r.maxY() + grow)));
-            return engine::PixelBox{x0, y0, x1 - x0, y1 - y0};
-        };
-        if (const engine::PixelBox b = box(edge); !b.empty()) {
-            covered.push_back(b);
-            composed.push_back(box(edge + reach));
+        const engine::PixelBox b{static_cast<int>(std::floor(r.minX() - edge)),
+                                 static_cast<int>(std::floor(r.minY() - edge)),
+                                 static_cast<int>(std::ceil(r.size.width + 2 * edge)) + 1,
+                                 static_cast<int>(std::ceil(r.size.height + 2 * edge)) + 1};
+        const std::vector<SDL_Rect> cover = windowRects({b}, fw, fh, w, h);
+        if (cover.empty())
+            continue;
+        const SDL_Rect c = cover.front();
+        coverRects.push_back(c);
+        // The window pixels whose every frame pixel lies inside the outline.
+        const int kx0 = std::max(c.x, static_cast<int>(std::ceil((r.minX() + edge + 2) * sx)));
+        const int ky0 = std::max(c.y, static_cast<int>(std::ceil((r.minY() + edge + 2) * sy)));
+        const int kx1 =
+            std::min(c.x + c.w, static_cast<int>(std::floor((r.maxX() - edge - 2) * sx)));
+        const int ky1 =
+            std::min(c.y + c.h, static_cast<int>(std::floor((r.maxY() - edge - 2) * sy)));
+        std::vector<SDL_Rect> ring{c};
+        if (keepCards && kx1 > kx0 && ky1 > ky0)
+            ring = {{c.x, c.y, c.w, ky0 - c.y},
+                    {c.x, ky1, c.w, c.y + c.h - ky1},
+                    {c.x, ky0, kx0 - c.x, ky1 - ky0},
+                    {kx1, ky0, c.x + c.w - kx1, ky1 - ky0}};
+        for (const SDL_Rect& d : ring) {
+            if (d.w <= 0 || d.h <= 0)
+                continue;
+            drawnRects.push_back(d);
+            const int x0 = std::max(0, static_cast<int>(std::floor(d.x / sx)) - reach);
+            const int y0 = std::max(0, static_cast<int>(std::floor(d.y / sy)) - reach);
+            const int x1 = std::min(fw, static_cast<int>(std::ceil((d.x + d.w) / sx)) + reach);
+            const int y1 = std::min(fh, static_cast<int>(std::ceil((d.y + d.h) / sy)) + reach);
+            if (x1 > x0 && y1 > y0)
+                composed.push_back({x0, y0, x1 - x0, y1 - y0});
         }
     }
-    if (!covered.empty() && (composed_.width() != fw || composed_.height() != fh))
+    if (!coverRects.empty() && (composed_.width() != fw || composed_.height() != fh))
         composed_ = engine::Frame(fw, fh);
-    if (composed_.empty())
-        covered.clear();
-    const std::vector<SDL_Rect> coverRects = windowRects(covered, fw, fh, w, h);
-    // Window rows the banners cover from side to side need no blend of their own.
-    std::vector<bool> rowCovered(static_cast<size_t>(h), false);
-    for (const SDL_Rect& r : coverRects)
-        if (r.x == 0 && r.w == w)
-            std::fill(rowCovered.begin() + r.y, rowCovered.begin() + r.y + r.h, true);
-
+    if (composed_.empty()) {
+        coverRects.clear();
+        drawnRects.clear();
+        composed.clear();
+    }
     const unsigned char* over = cairo_image_surface_get_data(scaledIncoming_);
     const unsigned char* under = cairo_image_surface_get_data(scaledOutgoing_);
     const size_t overStride = cairo_image_surface_get_stride(scaledIncoming_);
     const size_t underStride = cairo_image_surface_get_stride(scaledOutgoing_);
     auto* out = static_cast<unsigned char*>(surface->pixels);
-    for (size_t y = 0; y < static_cast<size_t>(h); ++y)
-        if (!rowCovered[y])
-            engine::blendRow(reinterpret_cast<const uint32_t*>(over + y * overStride),
-                             reinterpret_cast<const uint32_t*>(under + y * underStride),
-                             reinterpret_cast<uint32_t*>(out + y * surface->pitch), w,
-                             fade.opacity);
+    // What the banners cover is theirs: the blend goes round it.
+    std::vector<std::pair<int, int>> spans;
+    for (int y = 0; y < h; ++y) {
+        spans.clear();
+        for (const SDL_Rect& r : coverRects)
+            if (y >= r.y && y < r.y + r.h)
+                spans.emplace_back(r.x, r.x + r.w);
+        std::sort(spans.begin(), spans.end());
+        spans.emplace_back(w, w);
+        const size_t row = static_cast<size_t>(y);
+        for (int x = 0; const auto& [from, to] : spans) {
+            if (from > x)
+                engine::blendRow(reinterpret_cast<const uint32_t*>(over + row * overStride) + x,
+                                 reinterpret_cast<const uint32_t*>(under + row * underStride) + x,
+                                 reinterpret_cast<uint32_t*>(out + row * surface->pitch) + x,
+                                 from - x, fade.opacity);
+            x = std::max(x, to);
+        }
+    }
 
-    if (!covered.empty()) {
+    if (!coverRects.empty()) {
         const auto rowOf = [](const unsigned char* base, int stride, int x, int y) {
             return reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * stride) + x;
         };
@@ -626,9 +663,11 @@ bool Window::showFade(const engine::Renderer::FadeFrames& fade) {
         paintNativeViews(composed_, true);
         cairo_surface_t* target =
             cairo_image_surface_create_for_data(out, CAIRO_FORMAT_RGB24, w, h, surface->pitch);
-        scaleInto(target, composed_, coverRects);
+        scaleInto(target, composed_, drawnRects);
         cairo_surface_destroy(target);
     }
+    fadeShown_ = true;
+    fadeViews_ = views;
     SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurface(window_);
     exposed_ = false;

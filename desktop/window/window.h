@@ -80,7 +80,7 @@ class Window {
     void present(const engine::Frame& frame, const std::vector<engine::PixelBox>& boxes);
     // A cross-fade's frame blended at the window's size, with the banner views over it; false,
     // showing nothing, where the window's surface cannot take it.
-    bool showFade(const engine::Renderer::FadeFrames& fade);
+    bool showFade(const engine::Renderer::FadeFrames& fade, const std::string& views);
     static std::string nativeViewsState();
     engine::Vec2 toDesign(engine::Vec2 framePixel) const;
     // A window point (mouse events) in frame pixels.
@@ -103,6 +103,9 @@ class Window {
     // scaled again only where that scene changed.
     cairo_surface_t* scaledOutgoing_ = nullptr;
     cairo_surface_t* scaledIncoming_ = nullptr;
+    // Whether the window shows a fade's frame, and with which native views.
+    bool fadeShown_ = false;
+    std::string fadeViews_;
     uint64_t presentedFrames_ = 0;
     uint64_t fadeFramesHere_ = 0;
     uint64_t frames_ = 0;
