@@ -220,7 +220,7 @@ bool Renderer::hasChanges() const {
     const bool blendSize = blend_.width() == w && blend_.height() == h;
     return progress != blendedProgress_ || (!blendSize && !fadeHanded_) ||
            outgoing_.changed(serialOf(director.outgoingScene()), w, h, scale) ||
-           (progress > 0 && progress < 1 &&
+           ((progress > 0 || fadeHanded_) && progress < 1 &&
             incoming_.changed(serialOf(director.runningScene()), w, h, scale));
 }
 
@@ -260,7 +260,7 @@ const Frame& Renderer::refresh() {
         return still_.frame;
     }
 
-    const float progress = updateFade(w, h, nullptr, nullptr);
+    const float progress = updateFade(w, h, nullptr, nullptr, false);
     // What this draws is not what a window that blends for itself was last told of.
     outgoing_.handed = incoming_.handed = false;
     if (blend_.width() != w || blend_.height() != h)
@@ -278,13 +278,15 @@ const Renderer::FadeFrames* Renderer::refreshFade() {
     if (!director.isInTransition())
         return nullptr;
     const float progress = director.transitionProgress();
-    if (!(progress > 0 && progress < 1))
+    // At 0 the blend is the outgoing scene alone; the incoming one is drawn there already, as
+    // the next frame needs it.
+    if (!(progress >= 0 && progress < 1))
         return nullptr;
     const Size size = director.frameSize();
     const int w = static_cast<int>(std::lround(size.width));
     const int h = static_cast<int>(std::lround(size.height));
     scale_ = director.contentScale();
-    updateFade(w, h, &fade_.outgoing.damage, &fade_.incoming.damage);
+    updateFade(w, h, &fade_.outgoing.damage, &fade_.incoming.damage, true);
     if (outgoing_.frame.empty() || incoming_.frame.empty())
         return nullptr;
     for (auto [scene, handed] :
@@ -302,7 +304,7 @@ const Renderer::FadeFrames* Renderer::refreshFade() {
 }
 
 float Renderer::updateFade(int w, int h, std::vector<PixelBox>* outgoingDamage,
-                           std::vector<PixelBox>* incomingDamage) {
+                           std::vector<PixelBox>* incomingDamage, bool incomingAtZero) {
     const Director& director = Director::shared();
     // The outgoing scene is most often the one the still frame shows as the fade begins, or the
     // incoming one of a fade that another cut short.
@@ -321,7 +323,7 @@ float Renderer::updateFade(int w, int h, std::vector<PixelBox>* outgoingDamage,
         *outgoingDamage = damage_;
     const float progress = director.transitionProgress();
     damage_.clear();
-    if (progress > 0 && progress < 1)
+    if ((progress > 0 || incomingAtZero) && progress < 1)
         update(incoming_, director.runningScene(), w, h, true);
     if (incomingDamage)
         *incomingDamage = damage_;

@@ -119,10 +119,10 @@ class Renderer : public Canvas {
         FadeScene incoming;    // premultiplied alpha, to go over the outgoing one
         uint32_t opacity = 0;  // of the incoming one, 0..255, as blendRow() takes it
     };
-    // In the middle of a cross-fade (0 < progress < 1): both scenes' frames brought up to date as
-    // refresh() does, without blending them; blendRow() of the incoming over the outgoing at the
-    // opacity gives refresh()'s frame. Null at any other time, when refresh() is the way. The
-    // frames stay valid until the next call, refresh() or reset().
+    // During a cross-fade short of its end (0 <= progress < 1): both scenes' frames brought up
+    // to date as refresh() does, without blending them; blendRow() of the incoming over the
+    // outgoing at the opacity gives refresh()'s frame. Null at any other time, when refresh() is
+    // the way. The frames stay valid until the next call, refresh() or reset().
     const FadeFrames* refreshFade();
 
     // Forgets decoded pictures, laid-out text and the window's frame (pictures may have changed
@@ -251,8 +251,9 @@ class Renderer : public Canvas {
     // Brings the frame up to date with the scene; damage_ then holds what was drawn again.
     void update(SceneFrame& target, const Scene* scene, int width, int height, bool withAlpha);
     // Both scenes' frames of a cross-fade up to date, what was drawn again in each; its progress.
+    // The incoming scene is left alone at progress 0 unless `incomingAtZero`.
     float updateFade(int width, int height, std::vector<PixelBox>* outgoingDamage,
-                     std::vector<PixelBox>* incomingDamage);
+                     std::vector<PixelBox>* incomingDamage, bool incomingAtZero);
     // The incoming scene's opacity at this progress as cairo hands it to pixman.
     static uint32_t fadeOpacity(float progress);
     // The outgoing scene as it is, the incoming one over it at the progress, into blend_.

@@ -323,7 +323,12 @@ TEST_F(RendererFade, AWindowThatBlendsForItselfIsHandedBothScenesAndWhatChangedI
     EXPECT_EQ(renderer.refreshFade(), nullptr) << "no fade";
     director().replaceScene(incoming(false), 1.0f);
     director().tick(0);
-    EXPECT_EQ(renderer.refreshFade(), nullptr) << "the fade at progress 0";
+    ASSERT_EQ(director().transitionProgress(), 0.0f);
+    const engine::Renderer::FadeFrames* begun = renderer.refreshFade();
+    ASSERT_NE(begun, nullptr) << "the fade at progress 0";
+    EXPECT_EQ(begun->opacity, 0u);
+    expectBlendOfKept(*begun, "progress 0");
+    EXPECT_FALSE(renderer.hasChanges()) << "progress 0";
     int handed = 0, partial = 0;
     for (int step = 1; director().isInTransition(); ++step) {
         if (step % 4 != 0)  // both scenes change, or only the progress
@@ -345,7 +350,7 @@ TEST_F(RendererFade, AWindowThatBlendsForItselfIsHandedBothScenesAndWhatChangedI
         ASSERT_NE(fade, nullptr) << what;
         ++handed;
         const engine::Size size = director().frameSize();
-        if (step == 1 || step == 12 || step % 9 == 1) {
+        if (step == 12 || (step > 1 && step % 9 == 1)) {
             EXPECT_TRUE(isWhole(fade->outgoing.damage, size)) << what;
             EXPECT_TRUE(isWhole(fade->incoming.damage, size)) << what;
         } else if (step % 4 == 0) {
