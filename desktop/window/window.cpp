@@ -571,7 +571,7 @@ bool Window::showFade(const engine::Renderer::FadeFrames& fade, const std::strin
     // with room for the scaling to reach. Inside its outline a card is opaque, the same on every
     // frame: after a first fade frame with the same views only the ring around it is drawn again.
     const bool keepCards = fadeShown_ && fadeViews_ == views && !newOutgoing && !newIncoming &&
-                           !exposed_ && !composed_.empty();
+                           !exposed_ && composed_.width() == fw && composed_.height() == fh;
     const double sx = static_cast<double>(w) / fw, sy = static_cast<double>(h) / fh;
     const int reach = static_cast<int>(std::ceil(2.0 / std::min(sx, sy))) + 2;
     std::vector<SDL_Rect> coverRects, drawnRects;
