@@ -93,6 +93,63 @@ uint32_t wakeEventType() {
     return type;
 }
 
+// The window rectangles that show these boxes of a frame: a window pixel blends the frame pixels
+// around it, so one more on each side.
+std::vector<SDL_Rect> windowRects(const std::vector<engine::PixelBox>& boxes, int frameWidth,
+                                  int frameHeight, int width, int height) {
+    const double sx = static_cast<double>(width) / frameWidth;
+    const double sy = static_cast<double>(height) / frameHeight;
+    std::vector<SDL_Rect> rects;
+    for (const engine::PixelBox& b : boxes) {
+        if (b.width >= frameWidth && b.height >= frameHeight)
+            return {SDL_Rect{0, 0, width, height}};
+        const int x0 = std::max(0, static_cast<int>(std::floor(b.x * sx)) - 1);
+        const int y0 = std::max(0, static_cast<int>(std::floor(b.y * sy)) - 1);
+        const int x1 = std::min(width, static_cast<int>(std::ceil((b.x + b.width) * sx)) + 1);
+        const int y1 = std::min(height, static_cast<int>(std::ceil((b.y + b.height) * sy)) + 1);
+        if (x1 > x0 && y1 > y0)
+            rects.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    return rects;
+}
+
+// The frame scaled to fit the target, drawn only within the rectangles.
+void scaleInto(cairo_surface_t* target, const engine::Frame& frame,
+               const std::vector<SDL_Rect>& rects) {
+    if (rects.empty())
+        return;
+    cairo_t* cr = cairo_create(target);
+    for (const SDL_Rect& r : rects) cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+    cairo_clip(cr);
+    cairo_scale(cr, static_cast<double>(cairo_image_surface_get_width(target)) / frame.width(),
+                static_cast<double>(cairo_image_surface_get_height(target)) / frame.height());
+    cairo_set_source_surface(cr, frame.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+}
+
+// A surface of this format and size in `surface`, made anew when it has another; true when it
+// was, and holds nothing yet.
+bool keepSurface(cairo_surface_t*& surface, cairo_format_t format, int width, int height) {
+    if (surface && cairo_image_surface_get_width(surface) == width &&
+        cairo_image_surface_get_height(surface) == height &&
+        cairo_image_surface_get_format(surface) == format)
+        return false;
+    if (surface)
+        cairo_surface_destroy(surface);
+    surface = cairo_image_surface_create(format, width, height);
+    return true;
+}
+
+// cairo's opaque pixels are 0xXXRRGGBB words, the layout of SDL's usual window surface.
+bool drawable(const SDL_Surface& surface) {
+    return surface.format->format == SDL_PIXELFORMAT_RGB888 ||
+           surface.format->format == SDL_PIXELFORMAT_ARGB8888;
+}
+
 std::string namedDisplay() {
     const char* x11 = std::getenv("DISPLAY");
     if (x11 && *x11)
@@ -140,6 +197,9 @@ Window::~Window() {
     engine::MainQueue::shared().setWakeHook(nullptr);
     host::Host::active().setUrlOpener(nullptr);
     waitForUrlOpeners();
+    for (cairo_surface_t* scaled : {scaledOutgoing_, scaledIncoming_})
+        if (scaled)
+            cairo_surface_destroy(scaled);
     if (window_)
         SDL_DestroyWindow(window_);
 }
@@ -415,6 +475,17 @@ void Window::show() {
                               overlays_.revision() != shownOverlays_ || views != shownViews_;
     if (!coverChanged && !renderer.hasChanges())
         return;
+    // The overlays and the spot's card cover the frame: under them a fade is composed as any
+    // other frame.
+    if (!overlays_.active() && !ads::AdNetworks::shared().spotOnScreen()) {
+        if (const auto* fade = renderer.refreshFade(); fade && showFade(*fade, views)) {
+            shownOverlays_ = overlays_.revision();
+            shownViews_ = views;
+            ++presentedFrames_;
+            ++fadeFramesHere_;
+            return;
+        }
+    }
     const engine::Frame& scene = renderer.refresh();
     if (scene.empty())
         return;
@@ -453,10 +524,7 @@ void Window::present(const engine::Frame& frame, const std::vector<engine::Pixel
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || SDL_LockSurface(surface) != 0)
         return;
-    // cairo's opaque pixels are 0xXXRRGGBB words, the layout of SDL's usual window surface.
-    const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
-                        surface->format->format == SDL_PIXELFORMAT_ARGB8888;
-    if (!direct) {
+    if (!drawable(*surface)) {
         SDL_UnlockSurface(surface);
         engine::log("window: the window's pixel format %s is not drawable",
                     SDL_GetPixelFormatName(surface->format->format));
@@ -465,41 +533,145 @@ void Window::present(const engine::Frame& frame, const std::vector<engine::Pixel
     cairo_surface_t* target = cairo_image_surface_create_for_data(
         static_cast<unsigned char*>(surface->pixels), CAIRO_FORMAT_RGB24, surface->w, surface->h,
         surface->pitch);
-    cairo_t* cr = cairo_create(target);
-    const double sx = static_cast<double>(surface->w) / frame.width();
-    const double sy = static_cast<double>(surface->h) / frame.height();
-    std::vector<SDL_Rect> rects;
-    const bool whole = exposed_ || std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) {
-                           return b.width >= frame.width() && b.height >= frame.height();
-                       });
-    if (whole) {
-        rects.push_back({0, 0, surface->w, surface->h});
-    } else {
-        // A window pixel blends the frame pixels around it: one more on each side.
-        for (const engine::PixelBox& b : boxes) {
-            const int x0 = std::max(0, static_cast<int>(std::floor(b.x * sx)) - 1);
-            const int y0 = std::max(0, static_cast<int>(std::floor(b.y * sy)) - 1);
-            const int x1 =
-                std::min(surface->w, static_cast<int>(std::ceil((b.x + b.width) * sx)) + 1);
-            const int y1 =
-                std::min(surface->h, static_cast<int>(std::ceil((b.y + b.height) * sy)) + 1);
-            if (x1 > x0 && y1 > y0)
-                rects.push_back({x0, y0, x1 - x0, y1 - y0});
-        }
-    }
-    for (const SDL_Rect& r : rects) cairo_rectangle(cr, r.x, r.y, r.w, r.h);
-    cairo_clip(cr);
-    cairo_scale(cr, sx, sy);
-    cairo_set_source_surface(cr, frame.surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(target);
+    const std::vector<SDL_Rect> rects =
+        exposed_ ? std::vector<SDL_Rect>{{0, 0, surface->w, surface->h}}
+                 : windowRects(boxes, frame.width(), frame.height(), surface->w, surface->h);
+    scaleInto(target, frame, rects);
     cairo_surface_destroy(target);
     SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
     exposed_ = false;
+    fadeShown_ = false;
+}
+
+bool Window::showFade(const engine::Renderer::FadeFrames& fade, const std::string& views) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || !drawable(*surface) || SDL_LockSurface(surface) != 0)
+        return false;
+    const engine::Frame& outgoing = *fade.outgoing.frame;
+    const engine::Frame& incoming = *fade.incoming.frame;
+    const int fw = outgoing.width(), fh = outgoing.height();
+    const int w = surface->w, h = surface->h;
+    // Each scene scaled on its own, where it changed; the blend of the two scaled frames is the
+    // scaled blend up to rounding, at under half the pixels.
+    const bool newOutgoing = keepSurface(scaledOutgoing_, CAIRO_FORMAT_RGB24, w, h);
+    const bool newIncoming = keepSurface(scaledIncoming_, CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(scaledOutgoing_) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_status(scaledIncoming_) != CAIRO_STATUS_SUCCESS) {
+        SDL_UnlockSurface(surface);
+        return false;
+    }
+    const std::vector<SDL_Rect> whole{{0, 0, w, h}};
+    scaleInto(scaledOutgoing_, outgoing,
+              newOutgoing ? whole : windowRects(fade.outgoing.damage, fw, fh, w, h));
+    scaleInto(scaledIncoming_, incoming,
+              newIncoming ? whole : windowRects(fade.incoming.damage, fw, fh, w, h));
+    // The banner views are composed over the blend at the frame's size and scaled as at any
+    // other time, so they show the same pixels: only their boxes of the frame are blended there,
+    // with room for the scaling to reach. Inside its outline a card is opaque, the same on every
+    // frame: after a first fade frame with the same views only the ring around it is drawn again.
+    const bool keepCards = fadeShown_ && fadeViews_ == views && !newOutgoing && !newIncoming &&
+                           !exposed_ && composed_.width() == fw && composed_.height() == fh;
+    const double sx = static_cast<double>(w) / fw, sy = static_cast<double>(h) / fh;
+    const int reach = static_cast<int>(std::ceil(2.0 / std::min(sx, sy))) + 2;
+    std::vector<SDL_Rect> coverRects, drawnRects;
+    std::vector<engine::PixelBox> composed;
+    for (const auto& view : ads::AdNetworks::shared().bannerViews()) {
+        if (!view.wellFormed)
+            continue;
+        const engine::Rect r = view.frameRect(static_cast<float>(fh));
+        const double edge = std::ceil(view.density) + 1;  // the card's outline and its smoothing
+        const engine::PixelBox b{static_cast<int>(std::floor(r.minX() - edge)),
+                                 static_cast<int>(std::floor(r.minY() - edge)),
+                                 static_cast<int>(std::ceil(r.size.width + 2 * edge)) + 1,
+                                 static_cast<int>(std::ceil(r.size.height + 2 * edge)) + 1};
+        const std::vector<SDL_Rect> cover = windowRects({b}, fw, fh, w, h);
+        if (cover.empty())
+            continue;
+        const SDL_Rect c = cover.front();
+        coverRects.push_back(c);
+        // The window pixels whose every frame pixel lies inside the outline.
+        const int kx0 = std::max(c.x, static_cast<int>(std::ceil((r.minX() + edge + 2) * sx)));
+        const int ky0 = std::max(c.y, static_cast<int>(std::ceil((r.minY() + edge + 2) * sy)));
+        const int kx1 =
+            std::min(c.x + c.w, static_cast<int>(std::floor((r.maxX() - edge - 2) * sx)));
+        const int ky1 =
+            std::min(c.y + c.h, static_cast<int>(std::floor((r.maxY() - edge - 2) * sy)));
+        std::vector<SDL_Rect> ring{c};
+        if (keepCards && kx1 > kx0 && ky1 > ky0)
+            ring = {{c.x, c.y, c.w, ky0 - c.y},
+                    {c.x, ky1, c.w, c.y + c.h - ky1},
+                    {c.x, ky0, kx0 - c.x, ky1 - ky0},
+                    {kx1, ky0, c.x + c.w - kx1, ky1 - ky0}};
+        for (const SDL_Rect& d : ring) {
+            if (d.w <= 0 || d.h <= 0)
+                continue;
+            drawnRects.push_back(d);
+            const int x0 = std::max(0, static_cast<int>(std::floor(d.x / sx)) - reach);
+            const int y0 = std::max(0, static_cast<int>(std::floor(d.y / sy)) - reach);
+            const int x1 = std::min(fw, static_cast<int>(std::ceil((d.x + d.w) / sx)) + reach);
+            const int y1 = std::min(fh, static_cast<int>(std::ceil((d.y + d.h) / sy)) + reach);
+            if (x1 > x0 && y1 > y0)
+                composed.push_back({x0, y0, x1 - x0, y1 - y0});
+        }
+    }
+    if (!coverRects.empty() && (composed_.width() != fw || composed_.height() != fh))
+        composed_ = engine::Frame(fw, fh);
+    if (composed_.empty()) {
+        coverRects.clear();
+        drawnRects.clear();
+        composed.clear();
+    }
+    const unsigned char* over = cairo_image_surface_get_data(scaledIncoming_);
+    const unsigned char* under = cairo_image_surface_get_data(scaledOutgoing_);
+    const size_t overStride = cairo_image_surface_get_stride(scaledIncoming_);
+    const size_t underStride = cairo_image_surface_get_stride(scaledOutgoing_);
+    auto* out = static_cast<unsigned char*>(surface->pixels);
+    // What the banners cover is theirs: the blend goes round it.
+    std::vector<std::pair<int, int>> spans;
+    for (int y = 0; y < h; ++y) {
+        spans.clear();
+        for (const SDL_Rect& r : coverRects)
+            if (y >= r.y && y < r.y + r.h)
+                spans.emplace_back(r.x, r.x + r.w);
+        std::sort(spans.begin(), spans.end());
+        spans.emplace_back(w, w);
+        const size_t row = static_cast<size_t>(y);
+        for (int x = 0; const auto& [from, to] : spans) {
+            if (from > x)
+                engine::blendRow(reinterpret_cast<const uint32_t*>(over + row * overStride) + x,
+                                 reinterpret_cast<const uint32_t*>(under + row * underStride) + x,
+                                 reinterpret_cast<uint32_t*>(out + row * surface->pitch) + x,
+                                 from - x, fade.opacity);
+            x = std::max(x, to);
+        }
+    }
+
+    if (!coverRects.empty()) {
+        const auto rowOf = [](const unsigned char* base, int stride, int x, int y) {
+            return reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * stride) + x;
+        };
+        cairo_surface_flush(composed_.surface());
+        unsigned char* base = cairo_image_surface_get_data(composed_.surface());
+        for (const engine::PixelBox& b : composed)
+            for (int y = b.y; y < b.y + b.height; ++y)
+                engine::blendRow(rowOf(incoming.data(), incoming.stride(), b.x, y),
+                                 rowOf(outgoing.data(), outgoing.stride(), b.x, y),
+                                 const_cast<uint32_t*>(rowOf(base, composed_.stride(), b.x, y)),
+                                 b.width, fade.opacity);
+        cairo_surface_mark_dirty(composed_.surface());
+        paintNativeViews(composed_, true);
+        cairo_surface_t* target =
+            cairo_image_surface_create_for_data(out, CAIRO_FORMAT_RGB24, w, h, surface->pitch);
+        scaleInto(target, composed_, drawnRects);
+        cairo_surface_destroy(target);
+    }
+    fadeShown_ = true;
+    fadeViews_ = views;
+    SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(window_);
+    exposed_ = false;
+    return true;
 }
 
 int runWindow(const CommandLine& line) {

@@ -65,6 +65,8 @@ class Window {
     HostOverlays& overlays() { return overlays_; }
     // Frames shown so far: one only when something visible changed.
     uint64_t presentedFrames() const { return presentedFrames_; }
+    // Of those, the cross-fade's frames blended at the window's size rather than the frame's.
+    uint64_t fadeFramesBlendedHere() const { return fadeFramesHere_; }
     // The title as X holds it in WM_NAME or _NET_WM_NAME; empty off X.
     std::string titleProperty(const char* property) const;
 
@@ -76,6 +78,9 @@ class Window {
                uint64_t checkEveryMs);
     void show();
     void present(const engine::Frame& frame, const std::vector<engine::PixelBox>& boxes);
+    // A cross-fade's frame blended at the window's size, with the banner views over it; false,
+    // showing nothing, where the window's surface cannot take it.
+    bool showFade(const engine::Renderer::FadeFrames& fade, const std::string& views);
     static std::string nativeViewsState();
     engine::Vec2 toDesign(engine::Vec2 framePixel) const;
     // A window point (mouse events) in frame pixels.
@@ -94,7 +99,15 @@ class Window {
     bool backDown_ = false;      // the back key's press went to the app
     // What the window shows: the renderer's frame, or a copy with what is drawn over it.
     engine::Frame composed_;
+    // During a cross-fade, each scene's frame scaled to the window (the incoming one with alpha),
+    // scaled again only where that scene changed.
+    cairo_surface_t* scaledOutgoing_ = nullptr;
+    cairo_surface_t* scaledIncoming_ = nullptr;
+    // Whether the window shows a fade's frame, and with which native views.
+    bool fadeShown_ = false;
+    std::string fadeViews_;
     uint64_t presentedFrames_ = 0;
+    uint64_t fadeFramesHere_ = 0;
     uint64_t frames_ = 0;
     bool exposed_ = true;  // the whole window must be shown again
     uint64_t shownOverlays_ = 0;

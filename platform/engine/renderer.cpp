@@ -159,6 +159,8 @@ void Renderer::reset() {
     incoming_.forget();
     blend_ = Frame();
     blendedProgress_ = -1;
+    blendCurrent_ = true;
+    fadeHanded_ = false;
     damage_.clear();
 }
 
@@ -200,6 +202,7 @@ void Renderer::SceneFrame::forget() {
     withAlpha = false;
     records.clear();
     mustRedrawAll = true;
+    handed = false;
 }
 
 bool Renderer::hasChanges() const {
@@ -210,31 +213,43 @@ bool Renderer::hasChanges() const {
     const double scale = director.contentScale();
     // A cross-fade that just ended still shows its last blend.
     if (!director.isInTransition())
-        return !blend_.empty() || still_.changed(serialOf(director.runningScene()), w, h, scale);
+        return !blend_.empty() || fadeHanded_ ||
+               still_.changed(serialOf(director.runningScene()), w, h, scale);
     const float progress = director.transitionProgress();
-    return progress != blendedProgress_ || blend_.width() != w || blend_.height() != h ||
+    // A window that blends for itself needs no blend frame, only the scenes' frames.
+    const bool blendSize = blend_.width() == w && blend_.height() == h;
+    return progress != blendedProgress_ || (!blendSize && !fadeHanded_) ||
            outgoing_.changed(serialOf(director.outgoingScene()), w, h, scale) ||
-           (progress > 0 && progress < 1 &&
+           ((progress > 0 || fadeHanded_) && progress < 1 &&
             incoming_.changed(serialOf(director.runningScene()), w, h, scale));
 }
 
 const Frame& Renderer::refresh() {
     damage_.clear();
     const Director& director = Director::shared();
-    if (!hasChanges())
+    // After refreshFade() the scenes are ahead of the blend, even with nothing new to draw.
+    const bool blendBehind = !blendCurrent_ && director.isInTransition();
+    if (!hasChanges() && !blendBehind)
         return director.isInTransition() ? blend_ : still_.frame;
     const Size size = director.frameSize();
     const int w = static_cast<int>(std::lround(size.width));
     const int h = static_cast<int>(std::lround(size.height));
     scale_ = director.contentScale();
-    const Scene* running = director.runningScene();
+    blendCurrent_ = true;
 
     if (!director.isInTransition()) {
+        const Scene* running = director.runningScene();
         // At the end of a cross-fade the incoming scene's frame and records carry on as the
         // running scene's: only what changed since its last blend is drawn again.
-        const bool fadeEnded = !blend_.empty();
-        if (fadeEnded && !incoming_.frame.empty() && incoming_.drawnScene == serialOf(running))
+        const bool fadeEnded = !blend_.empty() || fadeHanded_;
+        if (fadeEnded && !incoming_.frame.empty() && incoming_.drawnScene == serialOf(running)) {
+            // The outgoing scene's frame, done with, takes the incoming one's pixels: no new
+            // frame to fault in.
+            if (still_.frame.empty() && !outgoing_.withAlpha)
+                still_.frame = std::move(outgoing_.frame);
             takeOver(still_, incoming_);
+        }
+        fadeHanded_ = false;
         outgoing_.forget();
         incoming_.forget();
         blend_ = Frame();
@@ -245,6 +260,52 @@ const Frame& Renderer::refresh() {
         return still_.frame;
     }
 
+    const float progress = updateFade(w, h, nullptr, nullptr, false);
+    // What this draws is not what a window that blends for itself was last told of.
+    outgoing_.handed = incoming_.handed = false;
+    if (blend_.width() != w || blend_.height() != h)
+        blend_ = Frame(w, h);
+    if (blend_.empty() || outgoing_.frame.empty())
+        return blend_;
+    blendScenes(progress);
+    blendedProgress_ = progress;
+    damage_.assign(1, {0, 0, w, h});
+    return blend_;
+}
+
+const Renderer::FadeFrames* Renderer::refreshFade() {
+    const Director& director = Director::shared();
+    if (!director.isInTransition())
+        return nullptr;
+    const float progress = director.transitionProgress();
+    // At 0 the blend is the outgoing scene alone; the incoming one is drawn there already, as
+    // the next frame needs it.
+    if (!(progress >= 0 && progress < 1))
+        return nullptr;
+    const Size size = director.frameSize();
+    const int w = static_cast<int>(std::lround(size.width));
+    const int h = static_cast<int>(std::lround(size.height));
+    scale_ = director.contentScale();
+    updateFade(w, h, &fade_.outgoing.damage, &fade_.incoming.damage, true);
+    if (outgoing_.frame.empty() || incoming_.frame.empty())
+        return nullptr;
+    for (auto [scene, handed] :
+         {std::pair{&outgoing_, &fade_.outgoing}, std::pair{&incoming_, &fade_.incoming}}) {
+        if (!scene->handed)
+            handed->damage.assign(1, {0, 0, w, h});
+        scene->handed = true;
+        handed->frame = &scene->frame;
+    }
+    fade_.opacity = fadeOpacity(progress);
+    blendedProgress_ = progress;
+    blendCurrent_ = false;
+    fadeHanded_ = true;
+    return &fade_;
+}
+
+float Renderer::updateFade(int w, int h, std::vector<PixelBox>* outgoingDamage,
+                           std::vector<PixelBox>* incomingDamage, bool incomingAtZero) {
+    const Director& director = Director::shared();
     // The outgoing scene is most often the one the still frame shows as the fade begins, or the
     // incoming one of a fade that another cut short.
     const uint64_t leaving = serialOf(director.outgoingScene());
@@ -258,18 +319,16 @@ const Frame& Renderer::refresh() {
     }
     still_.forget();
     update(outgoing_, director.outgoingScene(), w, h, false);
+    if (outgoingDamage)
+        *outgoingDamage = damage_;
     const float progress = director.transitionProgress();
-    if (progress > 0 && progress < 1)
-        update(incoming_, running, w, h, true);
     damage_.clear();
-    if (blend_.width() != w || blend_.height() != h)
-        blend_ = Frame(w, h);
-    if (blend_.empty() || outgoing_.frame.empty())
-        return blend_;
-    blendScenes(progress);
-    blendedProgress_ = progress;
-    damage_.assign(1, {0, 0, w, h});
-    return blend_;
+    if ((progress > 0 || incomingAtZero) && progress < 1)
+        update(incoming_, director.runningScene(), w, h, true);
+    if (incomingDamage)
+        *incomingDamage = damage_;
+    damage_.clear();
+    return progress;
 }
 
 void Renderer::update(SceneFrame& target, const Scene* scene, int w, int h, bool withAlpha) {
@@ -384,6 +443,8 @@ __attribute__((target("avx2"))) int blendRowAvx2(const uint32_t* over, const uin
 }
 #endif
 
+}  // namespace
+
 void blendRow(const uint32_t* over, const uint32_t* under, uint32_t* out, int n, uint32_t opacity) {
     int i = 0;
 #if defined(__x86_64__)
@@ -422,13 +483,17 @@ void blendRow(const uint32_t* over, const uint32_t* under, uint32_t* out, int n,
         out[i] = pixel;
     }
 }
-}  // namespace
+
+uint32_t Renderer::fadeOpacity(float progress) {
+    // cairo carries the opacity as a 16-bit channel and hands pixman its top eight bits.
+    const auto alpha16 = static_cast<uint32_t>(static_cast<double>(progress) * 65535.0 + 0.5);
+    return std::min<uint32_t>(alpha16, 65535) >> 8;
+}
 
 void Renderer::blendScenes(float progress) {
     const int w = blend_.width(), h = blend_.height();
     if (progress > 0 && progress < 1 && !incoming_.frame.empty()) {
-        // cairo carries the opacity as a 16-bit channel and hands pixman its top eight bits.
-        const auto alpha16 = static_cast<uint32_t>(static_cast<double>(progress) * 65535.0 + 0.5);
+        const uint32_t opacity = fadeOpacity(progress);
         const unsigned char* over = incoming_.frame.data();
         const unsigned char* under = outgoing_.frame.data();
         unsigned char* out = cairo_image_surface_get_data(blend_.surface());
@@ -436,7 +501,7 @@ void Renderer::blendScenes(float progress) {
         for (size_t y = 0; y < static_cast<size_t>(h); ++y)
             blendRow(reinterpret_cast<const uint32_t*>(over + y * incoming_.frame.stride()),
                      reinterpret_cast<const uint32_t*>(under + y * outgoing_.frame.stride()),
-                     reinterpret_cast<uint32_t*>(out + y * blend_.stride()), w, alpha16 >> 8);
+                     reinterpret_cast<uint32_t*>(out + y * blend_.stride()), w, opacity);
         cairo_surface_mark_dirty(blend_.surface());
         return;
     }

@@ -73,6 +73,11 @@ struct PixelBox {
     constexpr bool operator==(const PixelBox&) const = default;
 };
 
+// One row of a premultiplied picture (`over`) composited OVER an opaque one (`under`) through an
+// opacity of 0..255, into `out` (which may be `under`): cairo's paint_with_alpha() of the one
+// over the other, in pixman's arithmetic, as the renderer blends a cross-fade.
+void blendRow(const uint32_t* over, const uint32_t* under, uint32_t* out, int n, uint32_t opacity);
+
 // Draws the director's scenes with cairo and pango. Design units become frame pixels through
 // the director's content scale, with the design origin at the lower left. Nodes are visited in
 // draw order (children with negative z before their parent, the rest after); a hidden node hides
@@ -101,6 +106,24 @@ class Renderer : public Canvas {
     const std::vector<PixelBox>& damage() const { return damage_; }
     // Whether refresh() has anything to draw.
     bool hasChanges() const;
+
+    // A cross-fade handed to a window that blends it itself, at the size it shows it.
+    struct FadeScene {
+        const Frame* frame = nullptr;
+        // What changed in the frame since the last hand-out: the whole frame when the caller has
+        // not seen this one before (a new fade, a new size, a refresh() in between).
+        std::vector<PixelBox> damage;
+    };
+    struct FadeFrames {
+        FadeScene outgoing;    // opaque
+        FadeScene incoming;    // premultiplied alpha, to go over the outgoing one
+        uint32_t opacity = 0;  // of the incoming one, 0..255, as blendRow() takes it
+    };
+    // During a cross-fade short of its end (0 <= progress < 1): both scenes' frames brought up
+    // to date as refresh() does, without blending them; blendRow() of the incoming over the
+    // outgoing at the opacity gives refresh()'s frame. Null at any other time, when refresh() is
+    // the way. The frames stay valid until the next call, refresh() or reset().
+    const FadeFrames* refreshFade();
 
     // Forgets decoded pictures, laid-out text and the window's frame (pictures may have changed
     // on disk).
@@ -219,12 +242,20 @@ class Renderer : public Canvas {
         uint64_t drawnScene = 0;
         double drawnScale = 0;
         bool mustRedrawAll = true;
+        // Handed out by refreshFade() and not changed since but by what it reported.
+        bool handed = false;
         // Whether drawing `scene` at this size and scale would change anything.
         bool changed(uint64_t scene, int width, int height, double scale) const;
         void forget();
     };
     // Brings the frame up to date with the scene; damage_ then holds what was drawn again.
     void update(SceneFrame& target, const Scene* scene, int width, int height, bool withAlpha);
+    // Both scenes' frames of a cross-fade up to date, what was drawn again in each; its progress.
+    // The incoming scene is left alone at progress 0 unless `incomingAtZero`.
+    float updateFade(int width, int height, std::vector<PixelBox>* outgoingDamage,
+                     std::vector<PixelBox>* incomingDamage, bool incomingAtZero);
+    // The incoming scene's opacity at this progress as cairo hands it to pixman.
+    static uint32_t fadeOpacity(float progress);
     // The outgoing scene as it is, the incoming one over it at the progress, into blend_.
     void blendScenes(float progress);
     // `to` carries on with `from`'s drawing and records, in the opaque layout.
@@ -237,6 +268,11 @@ class Renderer : public Canvas {
     SceneFrame incoming_;
     Frame blend_;
     float blendedProgress_ = -1;
+    // False while refreshFade() left the blend to its caller: blend_ is then behind the scenes.
+    bool blendCurrent_ = true;
+    // Whether refreshFade() has handed out a frame of the fade, which ends as a blended one does.
+    bool fadeHanded_ = false;
+    FadeFrames fade_;
     // The frame being brought up to date, whose records collect() and visit() use.
     SceneFrame* drawing_ = &still_;
     double frameWidth_ = 0;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Measures what the window costs the whole process, as CPU time under a virtual X server: the
 # cross-fade from the title into My Page (the second after the tap, the new scene's making in
-# it, over several launches), My Page with only the dog walking and the settings scene where
-# nothing moves (10 s each).
+# it, over several launches; then its last 0.7 s, the fade's frames alone), My Page with only
+# the dog walking and the settings scene where nothing moves (10 s each).
 #
 #   tools/measure/window_cpu.sh [POMUTA_BINARY]     (default: build/desktop/pomuta)
 #
@@ -72,18 +72,26 @@ measure() {
   after=$(cpu_ticks)
   report "$1" $((after - before)) "$seconds"
 }
-# The title settled, then the CPU from the tap (the button released) to the fade's end.
+# The title settled, then the CPU from the tap (the button released) to the fade's end, and of
+# that the fade's frames alone: from when My Page is made and its pictures decoded (well inside
+# the first 0.3 s) to the end.
 fade_ticks=0
+frames_ticks=0
+frames_from=0.3
+frames_rest=$(awk -v a="$fade_seconds" -v b="$frames_from" 'BEGIN { print a - b }')
 measure_fade() {
-  local before after
+  local before middle after
   sleep 3
   xdotool mousemove --window "$window" "$(at 360)" "$(at 700)" mousedown 1
   sleep 0.1
   before=$(cpu_ticks)
   xdotool mouseup 1
-  sleep "$fade_seconds"
+  sleep "$frames_from"
+  middle=$(cpu_ticks)
+  sleep "$frames_rest"
   after=$(cpu_ticks)
   fade_ticks=$((fade_ticks + after - before))
+  frames_ticks=$((frames_ticks + after - middle))
 }
 
 start
@@ -100,3 +108,5 @@ for _ in $(seq 2 "$fades"); do
 done
 report "title into My Page (the fade)" "$fade_ticks" \
   "$(awk -v n="$fades" -v s="$fade_seconds" 'BEGIN { print n * s }')"
+report "  of it the fade's frames only" "$frames_ticks" \
+  "$(awk -v n="$fades" -v s="$fade_seconds" -v f="$frames_from" 'BEGIN { print n * (s - f) }')"

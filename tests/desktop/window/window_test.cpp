@@ -3,16 +3,21 @@
 #include "window/refusal_window.h"
 
 #include <SDL.h>
+#include <cairo.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <thread>
 
+#include "ads/ad_networks.h"
 #include "bridges/web_view.h"
+#include "session/native_views.h"
 
 #include "bridges/picker_delegate.h"
 #include "bridges/picker_manager.h"
@@ -210,6 +215,64 @@ TEST_F(DesktopWindow, PresentsAFrameOnlyWhenSomethingShownChanged) {
     const auto clear = window.shownPixel({5, 5});
     ASSERT_TRUE(dimmed && clear);
     EXPECT_LT(dimmed->r + dimmed->g + dimmed->b, clear->r + clear->g + clear->b);
+}
+
+TEST_F(DesktopWindow, ACrossFadeShowsTheScaledBlendWithTheBannerOnTop) {
+    desktop::Window& window = openWindow();
+    ASSERT_TRUE(window.step(1.0f / 60));
+    pushMouse(SDL_MOUSEBUTTONDOWN, {360, 700});
+    pushMouse(SDL_MOUSEBUTTONUP, {360, 700});
+    SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(window.windowId()));
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->format->BytesPerPixel, 4);
+    auto& director = engine::Director::shared();
+    int compared = 0, withBanner = 0;
+    for (int i = 0; i < 90 && (compared == 0 || director.isInTransition()); ++i) {
+        const uint64_t blendedBefore = window.fadeFramesBlendedHere();
+        ASSERT_TRUE(window.step(1.0f / 60));
+        const float progress = director.isInTransition() ? director.transitionProgress() : 1;
+        if (!(progress > 0 && progress < 1) || i % 3 != 0)
+            continue;
+        EXPECT_EQ(window.fadeFramesBlendedHere(), blendedBefore + 1) << "at " << progress;
+        // What the window showed before it blended at its own size: the whole frame with the
+        // banner views on it, scaled to the window.
+        engine::Frame expected = engine::Renderer::shared().renderFrame();
+        desktop::paintNativeViews(expected, true);
+        cairo_surface_t* scaled =
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, surface->w, surface->h);
+        cairo_t* cr = cairo_create(scaled);
+        cairo_scale(cr, static_cast<double>(surface->w) / expected.width(),
+                    static_cast<double>(surface->h) / expected.height());
+        cairo_set_source_surface(cr, expected.surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(scaled);
+        // Blending the scaled scenes rounds otherwise than scaling the blend (a level for each
+        // scaling and one for the blend), and pixman's bilinear steps start from each box it
+        // scales: three levels at most, banner or not.
+        int worst = 0;
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* shown =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                  static_cast<size_t>(y) * surface->pitch);
+            const auto* want = reinterpret_cast<const uint32_t*>(
+                cairo_image_surface_get_data(scaled) +
+                static_cast<size_t>(y) * cairo_image_surface_get_stride(scaled));
+            for (int x = 0; x < surface->w; ++x)
+                for (int shift = 0; shift < 24; shift += 8)
+                    worst = std::max(worst, std::abs(static_cast<int>((shown[x] >> shift) & 0xff) -
+                                                     static_cast<int>((want[x] >> shift) & 0xff)));
+        }
+        withBanner += !ads::AdNetworks::shared().bannerViews().empty();
+        cairo_surface_destroy(scaled);
+        EXPECT_LE(worst, 3) << "at " << progress;
+        ++compared;
+    }
+    EXPECT_GE(compared, 8);
+    EXPECT_GE(withBanner, 1) << "My Page shows a banner over the fade";
+    EXPECT_EQ(sceneName(), "MyPageScene");
 }
 
 // Debian's stock sensible-browser with no browser behind it exits 1 at once: the link's address

@@ -253,6 +253,131 @@ TEST_F(RendererFade, AFadeIsDrawnAgainWhenItsProgressOrAScenesChanges) {
     EXPECT_FALSE(renderer.hasChanges());
 }
 
+// What a window that blends a fade itself keeps: a copy of each scene's frame, brought up to date
+// only in the boxes it is told changed.
+class KeptScene {
+  public:
+    ~KeptScene() {
+        if (copy_)
+            cairo_surface_destroy(copy_);
+    }
+    void take(const engine::Renderer::FadeScene& handed) {
+        cairo_surface_t* source = handed.frame->surface();
+        const int w = handed.frame->width(), h = handed.frame->height();
+        if (!copy_ || cairo_image_surface_get_width(copy_) != w ||
+            cairo_image_surface_get_height(copy_) != h) {
+            if (copy_)
+                cairo_surface_destroy(copy_);
+            // Stale on purpose: what the damage leaves out shows as a difference.
+            copy_ = cairo_image_surface_create(cairo_image_surface_get_format(source), w, h);
+        }
+        cairo_t* cr = cairo_create(copy_);
+        for (const engine::PixelBox& b : handed.damage)
+            cairo_rectangle(cr, b.x, b.y, b.width, b.height);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(copy_);
+    }
+    const uint32_t* row(int y) const {
+        return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(copy_) +
+                                                 static_cast<size_t>(y) *
+                                                     cairo_image_surface_get_stride(copy_));
+    }
+
+  private:
+    cairo_surface_t* copy_ = nullptr;
+};
+
+TEST_F(RendererFade, AWindowThatBlendsForItselfIsHandedBothScenesAndWhatChangedInEach) {
+    auto& renderer = engine::Renderer::shared();
+    KeptScene keptOutgoing, keptIncoming;
+    // The kept copies blended at the handed opacity against a whole redraw.
+    auto expectBlendOfKept = [&](const engine::Renderer::FadeFrames& fade,
+                                 const std::string& what) {
+        keptOutgoing.take(fade.outgoing);
+        keptIncoming.take(fade.incoming);
+        const engine::Frame whole = renderer.renderFrame();
+        std::vector<uint32_t> row(static_cast<size_t>(whole.width()));
+        int differing = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            engine::blendRow(keptIncoming.row(y), keptOutgoing.row(y), row.data(), whole.width(),
+                             fade.opacity);
+            for (int x = 0; x < whole.width(); ++x) {
+                const uint32_t p = row[static_cast<size_t>(x)];
+                const Color4B kept{static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                                   static_cast<uint8_t>(p), 255};
+                if (colourDistance(kept, whole.pixel(x, y)) != 0)
+                    ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0) << what;
+    };
+    auto isWhole = [](const std::vector<engine::PixelBox>& damage, engine::Size size) {
+        return damage == std::vector<engine::PixelBox>(1, {0, 0, static_cast<int>(size.width),
+                                                           static_cast<int>(size.height)});
+    };
+
+    EXPECT_EQ(renderer.refreshFade(), nullptr) << "no fade";
+    director().replaceScene(incoming(false), 1.0f);
+    director().tick(0);
+    ASSERT_EQ(director().transitionProgress(), 0.0f);
+    const engine::Renderer::FadeFrames* begun = renderer.refreshFade();
+    ASSERT_NE(begun, nullptr) << "the fade at progress 0";
+    EXPECT_EQ(begun->opacity, 0u);
+    expectBlendOfKept(*begun, "progress 0");
+    EXPECT_FALSE(renderer.hasChanges()) << "progress 0";
+    int handed = 0, partial = 0;
+    for (int step = 1; director().isInTransition(); ++step) {
+        if (step % 4 != 0)  // both scenes change, or only the progress
+            moveBoth(step);
+        harness_.frame();
+        const std::string what = "step " + std::to_string(step);
+        if (step == 12)
+            director().setFrameSize({480, 960});
+        if (step % 9 == 0) {
+            // A refresh() in between draws what the window was not told of.
+            expectSameAsWholeFrame(what + ", refresh()");
+            continue;
+        }
+        const engine::Renderer::FadeFrames* fade = renderer.refreshFade();
+        if (!director().isInTransition() || director().transitionProgress() >= 1) {
+            EXPECT_EQ(fade, nullptr) << what;
+            break;
+        }
+        ASSERT_NE(fade, nullptr) << what;
+        ++handed;
+        const engine::Size size = director().frameSize();
+        if (step == 12 || (step > 1 && step % 9 == 1)) {
+            EXPECT_TRUE(isWhole(fade->outgoing.damage, size)) << what;
+            EXPECT_TRUE(isWhole(fade->incoming.damage, size)) << what;
+        } else if (step % 4 == 0) {
+            EXPECT_TRUE(fade->outgoing.damage.empty()) << what;
+            EXPECT_TRUE(fade->incoming.damage.empty()) << what;
+        } else {
+            partial += !isWhole(fade->outgoing.damage, size) && !fade->outgoing.damage.empty() &&
+                       !isWhole(fade->incoming.damage, size) && !fade->incoming.damage.empty();
+        }
+        expectBlendOfKept(*fade, what);
+        EXPECT_FALSE(renderer.hasChanges()) << what;
+        if (step == 30)
+            expectSameAsWholeFrame(what + ", refresh() after the hand-out");
+    }
+    EXPECT_GT(handed, 40);
+    EXPECT_GT(partial, 20);
+    // The fade's end: the incoming scene carries on alone, shown whole once.
+    harness_.advance(0.1);
+    ASSERT_FALSE(director().isInTransition());
+    EXPECT_EQ(renderer.refreshFade(), nullptr);
+    EXPECT_TRUE(renderer.hasChanges());
+    expectSameAsWholeFrame("the end");
+    EXPECT_TRUE(isWhole(renderer.damage(), director().frameSize()));
+    arrivingSprite_->setPosition(60, 60);
+    expectSameAsWholeFrame("after the end");
+}
+
 TEST_F(RendererFade, TheBlendIsCairosOwnAtEveryOpacity) {
     // Pictures of every colour and alpha, scaled up so their bilinear edges add more, on a frame
     // 326 pixels wide: rows blended eight, four and one pixel at a time.
