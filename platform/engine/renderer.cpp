@@ -177,12 +177,7 @@ Frame Renderer::renderFrame() {
     frameWidth_ = frame.width();
     frameHeight_ = frame.height();
     drawScenes(false);
-    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
-        log("renderer: drawing failed: %s", cairo_status_to_string(cairo_status(cr_)));
-    cairo_destroy(cr_);
-    cr_ = nullptr;
-    current_ = nullptr;
-    cairo_surface_flush(frame.surface());
+    finishDrawing(frame.surface());
     return frame;
 }
 
@@ -390,12 +385,7 @@ void Renderer::update(SceneFrame& target, const Scene* scene, int w, int h, bool
         }
         if (scene)
             visit(*scene, Transform{}, partial);
-        if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
-            log("renderer: drawing failed: %s", cairo_status_to_string(cairo_status(cr_)));
-        cairo_destroy(cr_);
-        cr_ = nullptr;
-        current_ = nullptr;
-        cairo_surface_flush(target.frame.surface());
+        finishDrawing(target.frame.surface());
     }
     target.mustRedrawAll = false;
     target.drawnScene = sceneSerial;
@@ -518,12 +508,7 @@ void Renderer::blendScenes(float progress) {
         if (const Scene* running = Director::shared().runningScene())
             visit(*running, Transform{}, false);
     }
-    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
-        log("renderer: drawing failed: %s", cairo_status_to_string(cairo_status(cr_)));
-    cairo_destroy(cr_);
-    cr_ = nullptr;
-    current_ = nullptr;
-    cairo_surface_flush(blend_.surface());
+    finishDrawing(blend_.surface());
 }
 
 void Renderer::takeOver(SceneFrame& to, SceneFrame& from) {
@@ -638,6 +623,15 @@ void Renderer::visit(const Node& node, const Transform& parentWorld, bool damage
         cairo_restore(cr_);
         --clipDepth_;
     }
+}
+
+void Renderer::finishDrawing(cairo_surface_t* target) {
+    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
+        log("renderer: drawing failed: %s", cairo_status_to_string(cairo_status(cr_)));
+    cairo_destroy(cr_);
+    cr_ = nullptr;
+    current_ = nullptr;
+    cairo_surface_flush(target);
 }
 
 bool Renderer::enterNodeSpace(const Node& node) {

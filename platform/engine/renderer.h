@@ -176,6 +176,9 @@ class Renderer : public Canvas {
     // Whether the first thing the scene draws is an opaque colour over the whole frame, which
     // makes clearing the frame first needless.
     bool opaqueBackdrop(const Scene& scene) const;
+    // Ends drawing into `target` through cr_: a failure is logged, and the pixels are flushed for
+    // whoever reads them next.
+    void finishDrawing(cairo_surface_t* target);
     // Sets cairo's matrix to the node's space; false when that space is degenerate (scale 0).
     bool enterNodeSpace(const Node& node);
     const Picture* picture(const std::string& name, Color3B tint);
