@@ -19,7 +19,7 @@ namespace render_test {
 namespace {
 
 // Everything a system-font label is made or changed with.
-struct LabelSpec {
+struct LabelLook {
     std::string text = "出勤 09:00";
     std::string font = "HiraKakuProN-W3";
     float size = 28;
@@ -30,7 +30,7 @@ struct LabelSpec {
     uint8_t opacity = 255;
 };
 
-engine::Label* makeLabel(const LabelSpec& s) {
+engine::Label* makeLabel(const LabelLook& s) {
     auto* l = engine::Label::createWithSystemFont(s.text, s.font, s.size, s.dimensions, s.hAlign,
                                                   s.vAlign);
     l->setColor(s.colour);
@@ -58,11 +58,11 @@ class LabelLayout : public RenderFixture {
         return engine::LayerColor::create({250, 240, 220, 255});
     }
     // The label drawn whole by an engine of its own, which has laid out no text before.
-    static engine::Frame drawnAfresh(const LabelSpec& spec) {
+    static engine::Frame drawnAfresh(const LabelLook& look) {
         engine::testing::Harness fresh("2026-03-05 08:30", "Asia/Tokyo", {320, 640});
         auto* scene = engine::Scene::create();
         scene->addChild(backdrop());
-        scene->addChild(makeLabel(spec), 1);
+        scene->addChild(makeLabel(look), 1);
         engine::Director::shared().runWithScene(scene);
         return engine::Renderer::shared().renderFrame();
     }
@@ -84,11 +84,11 @@ TEST_F(LabelLayout, EveryChangeOfALabelShowsAsInALabelMadeThatWay) {
         const char* what;
         // Changes the label in place, or leaves it to be made anew from `after`.
         std::function<void(engine::Label*)> change;
-        std::function<void(LabelSpec&)> after;
+        std::function<void(LabelLook&)> after;
     };
     const auto text = [](const char* t) {
         return Case{"", [t](engine::Label* l) { l->setString(t); },
-                    [t](LabelSpec& s) { s.text = t; }};
+                    [t](LabelLook& s) { s.text = t; }};
     };
     std::vector<Case> cases = {
         text("出勤 18:45"),
@@ -99,33 +99,33 @@ TEST_F(LabelLayout, EveryChangeOfALabelShowsAsInALabelMadeThatWay) {
          [](engine::Label* l) {
              l->setColor({200, 30, 30});
          },
-         [](LabelSpec& s) {
+         [](LabelLook& s) {
              s.colour = {200, 30, 30};
          }},
         {"opacity", [](engine::Label* l) { l->setOpacity(90); },
-         [](LabelSpec& s) { s.opacity = 90; }},
+         [](LabelLook& s) { s.opacity = 90; }},
         {"wrap width",
          [](engine::Label* l) {
              l->setDimensions({60, 0});
          },
-         [](LabelSpec& s) {
+         [](LabelLook& s) {
              s.dimensions = {60, 0};
          }},
         {"alignment", [](engine::Label* l) { l->setHAlign(engine::TextHAlign::Right); },
-         [](LabelSpec& s) {
+         [](LabelLook& s) {
              s.dimensions = {220, 0};
              s.hAlign = engine::TextHAlign::Right;
          }},
         {"vertical alignment", [](engine::Label* l) { l->setVAlign(engine::TextVAlign::Bottom); },
-         [](LabelSpec& s) {
+         [](LabelLook& s) {
              s.dimensions = {220, 90};
              s.vAlign = engine::TextVAlign::Bottom;
          }},
         // A font or size is only ever given when a label is made: the same text in another one
         // must not be drawn from what was laid out for the first.
-        {"font", nullptr, [](LabelSpec& s) { s.font = "arial"; }},
-        {"size", nullptr, [](LabelSpec& s) { s.size = 40; }},
-        {"size by a fraction", nullptr, [](LabelSpec& s) { s.size = 28.5f; }},
+        {"font", nullptr, [](LabelLook& s) { s.font = "arial"; }},
+        {"size", nullptr, [](LabelLook& s) { s.size = 40; }},
+        {"size by a fraction", nullptr, [](LabelLook& s) { s.size = 28.5f; }},
     };
     cases[0].what = "text";
     cases[1].what = "longer text";
@@ -134,9 +134,9 @@ TEST_F(LabelLayout, EveryChangeOfALabelShowsAsInALabelMadeThatWay) {
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LabelSpec before;
+        LabelLook before;
         // The alignment cases start from the box they are aligned in.
-        LabelSpec probe = before;
+        LabelLook probe = before;
         c.after(probe);
         if (c.change && (probe.hAlign != before.hAlign || probe.vAlign != before.vAlign))
             before.dimensions = probe.dimensions;
@@ -145,7 +145,7 @@ TEST_F(LabelLayout, EveryChangeOfALabelShowsAsInALabelMadeThatWay) {
         const engine::Frame old = windowFrame();
         ASSERT_EQ(differingPixels(old, drawnAfresh(before)), 0u);
 
-        LabelSpec after = before;
+        LabelLook after = before;
         c.after(after);
         if (c.change) {
             c.change(label);
@@ -164,7 +164,7 @@ TEST_F(LabelLayout, EveryChangeOfALabelShowsAsInALabelMadeThatWay) {
 TEST_F(LabelLayout, LabelsShowingTheSameTextTheSameWayShareOneLayout) {
     auto* first = makeLabel({});
     auto* same = makeLabel({});
-    LabelSpec bigger;
+    LabelLook bigger;
     bigger.size = 40;
     auto* other = makeLabel(bigger);
     scene_->addChild(first, 1);
@@ -178,14 +178,14 @@ TEST_F(LabelLayout, LabelsShowingTheSameTextTheSameWayShareOneLayout) {
     PangoLayout* shownBefore = first->layout();
     same->setString("退勤 18:45");
     EXPECT_NE(same->layout(), shownBefore);
-    same->setString(LabelSpec{}.text);
+    same->setString(LabelLook{}.text);
     EXPECT_EQ(same->layout(), shownBefore);
 }
 
 TEST_F(LabelLayout, KeptLayoutsAreBoundedAndALabelKeepsItsOwn) {
     auto& fonts = engine::Fonts::shared();
     // A size that is no number is laid out but not kept: it would equal no key, its own neither.
-    LabelSpec odd;
+    LabelLook odd;
     odd.size = std::nanf("");
     const size_t keptBefore = fonts.keptLayouts();
     makeLabel(odd);
@@ -200,9 +200,9 @@ TEST_F(LabelLayout, KeptLayoutsAreBoundedAndALabelKeepsItsOwn) {
     // Far more texts than are kept: the label's own layout is let go by the cache, not by it.
     std::vector<engine::Label*> many;
     for (size_t i = 0; i < engine::Fonts::kKeptLayouts * 2; ++i) {
-        LabelSpec spec;
-        spec.text = std::to_string(i) + " 分";
-        many.push_back(makeLabel(spec));
+        LabelLook look;
+        look.text = std::to_string(i) + " 分";
+        many.push_back(makeLabel(look));
     }
     EXPECT_EQ(fonts.keptLayouts(), engine::Fonts::kKeptLayouts);
     EXPECT_EQ(label->contentSize(), size);
