@@ -15,17 +15,14 @@
 #include <vector>
 
 #include "engine/testing.h"
+#include "tests/docs/doc_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readText(const fs::path& file) {
-    std::ifstream in(file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using doc_text::lines;
+using doc_text::readText;
 
 // The folder patterns of the root's .gitignore ("/build/", "/build-*/"): build trees are not part
 // of the tree.
@@ -71,12 +68,6 @@ std::vector<std::string> unnamedFolders(const fs::path& root) {
             for (const std::string& sub : foldersOf(root / top, {})) check(top + "/" + sub);
     }
     return missing;
-}
-
-std::string lines(const std::vector<std::string>& items) {
-    std::string out;
-    for (const auto& item : items) out += "\n  " + item;
-    return out;
 }
 
 }  // namespace

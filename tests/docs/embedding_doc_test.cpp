@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -13,16 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/docs/doc_text.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readText(const fs::path& file) {
-    std::ifstream in(file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using doc_text::lines;
+using doc_text::readText;
 
 // Every run of blanks and line breaks as one space, and none inside the parentheses' edges, so
 // that a declaration wrapped over lines in the Java source reads as the one line of the table.
@@ -128,12 +125,6 @@ std::vector<std::string> tableFaults(const std::string& readme, const std::strin
             if (!named.count("Java_jp_pomuta_app_" + cls + "_" + (*it)[1].str()))
                 faults.push_back(cls + "." + (*it)[1].str() + ": declared but not in the table");
     return faults;
-}
-
-std::string lines(const std::vector<std::string>& items) {
-    std::string out;
-    for (const auto& item : items) out += "\n  " + item;
-    return out;
 }
 
 }  // namespace
