@@ -212,8 +212,7 @@ bool Renderer::hasChanges() const {
     const double scale = director.contentScale();
     // A cross-fade that just ended still shows its last blend.
     if (!director.isInTransition())
-        return !blend_.empty() || fadeHanded_ ||
-               still_.changed(serialOf(director.runningScene()), w, h, scale);
+        return fadeShown() || still_.changed(serialOf(director.runningScene()), w, h, scale);
     const float progress = director.transitionProgress();
     // A window that blends for itself needs no blend frame, only the scenes' frames.
     const bool blendSize = blend_.width() == w && blend_.height() == h;
@@ -238,7 +237,7 @@ const Frame& Renderer::refresh() {
         const Scene* running = director.runningScene();
         // At the end of a cross-fade the incoming scene's frame and records carry on as the
         // running scene's: only what changed since its last blend is drawn again.
-        const bool fadeEnded = !blend_.empty() || fadeHanded_;
+        const bool fadeEnded = fadeShown();
         if (fadeEnded && !incoming_.frame.empty() && incoming_.drawnScene == serialOf(running)) {
             // The outgoing scene's frame, done with, takes the incoming one's pixels: no new
             // frame to fault in.
