@@ -144,6 +144,14 @@ bool keepSurface(cairo_surface_t*& surface, cairo_format_t format, int width, in
     return true;
 }
 
+// Where pixel (x, y) lies in 32-bit rows `stride` bytes apart.
+const uint32_t* pixelAt(const unsigned char* base, size_t stride, int x, int y) {
+    return reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * stride) + x;
+}
+uint32_t* pixelAt(unsigned char* base, size_t stride, int x, int y) {
+    return reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * stride) + x;
+}
+
 // cairo's opaque pixels are 0xXXRRGGBB words, the layout of SDL's usual window surface.
 bool drawable(const SDL_Surface& surface) {
     return surface.format->format == SDL_PIXELFORMAT_RGB888 ||
@@ -636,29 +644,22 @@ bool Window::showFade(const engine::Renderer::FadeFrames& fade, const std::strin
                 spans.emplace_back(r.x, r.x + r.w);
         std::sort(spans.begin(), spans.end());
         spans.emplace_back(w, w);
-        const size_t row = static_cast<size_t>(y);
         for (int x = 0; const auto& [from, to] : spans) {
             if (from > x)
-                engine::blendRow(reinterpret_cast<const uint32_t*>(over + row * overStride) + x,
-                                 reinterpret_cast<const uint32_t*>(under + row * underStride) + x,
-                                 reinterpret_cast<uint32_t*>(out + row * surface->pitch) + x,
-                                 from - x, fade.opacity);
+                engine::blendRow(pixelAt(over, overStride, x, y), pixelAt(under, underStride, x, y),
+                                 pixelAt(out, surface->pitch, x, y), from - x, fade.opacity);
             x = std::max(x, to);
         }
     }
 
     if (!coverRects.empty()) {
-        const auto rowOf = [](const unsigned char* base, int stride, int x, int y) {
-            return reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * stride) + x;
-        };
         cairo_surface_flush(composed_.surface());
         unsigned char* base = cairo_image_surface_get_data(composed_.surface());
         for (const engine::PixelBox& b : composed)
             for (int y = b.y; y < b.y + b.height; ++y)
-                engine::blendRow(rowOf(incoming.data(), incoming.stride(), b.x, y),
-                                 rowOf(outgoing.data(), outgoing.stride(), b.x, y),
-                                 const_cast<uint32_t*>(rowOf(base, composed_.stride(), b.x, y)),
-                                 b.width, fade.opacity);
+                engine::blendRow(pixelAt(incoming.data(), incoming.stride(), b.x, y),
+                                 pixelAt(outgoing.data(), outgoing.stride(), b.x, y),
+                                 pixelAt(base, composed_.stride(), b.x, y), b.width, fade.opacity);
         cairo_surface_mark_dirty(composed_.surface());
         paintNativeViews(composed_, true);
         cairo_surface_t* target =

@@ -358,7 +358,7 @@ void Node::stepSelf(float dt, uint64_t serial) {
             Timer& t = timers_[i];
             if (t.cancelled)
                 break;
-            const double threshold = t.waitingForDelay ? t.delay : t.interval;
+            const double threshold = t.threshold();
             if (t.elapsed + kTimeEpsilon < threshold)
                 break;
             t.elapsed = std::max(0.0, t.elapsed - threshold);
@@ -404,9 +404,8 @@ std::optional<double> Node::timeUntilDue() {
         for (const Timer& t : n->timers_) {
             if (t.cancelled)
                 continue;
-            // The same threshold and tolerance as the step's own test.
-            const double threshold = t.waitingForDelay ? t.delay : t.interval;
-            const double left = threshold - t.elapsed - kTimeEpsilon;
+            // The same tolerance as the step's own test.
+            const double left = t.threshold() - t.elapsed - kTimeEpsilon;
             if (left <= 0)
                 return 0.0;
             if (!soonest || left < *soonest)

@@ -178,6 +178,8 @@ class Node : public Ref {
         bool waitingForDelay = false;
         bool cancelled = false;
         uint64_t serial = 0;  // tick during which it was scheduled
+        // The elapsed time at which it next fires.
+        double threshold() const { return waitingForDelay ? delay : interval; }
     };
     void sortChildrenIfNeeded() const;
     void detachChild(Node* child, bool cleanup);

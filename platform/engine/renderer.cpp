@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #elif defined(__SSE2__)
@@ -164,11 +165,22 @@ void Renderer::reset() {
     damage_.clear();
 }
 
+namespace {
+uint64_t serialOf(const Scene* scene) {
+    return scene ? scene->serial() : 0;
+}
+
+// The director's frame size in whole pixels: the size of every frame the renderer draws.
+std::pair<int, int> framePixels(const Director& director) {
+    const Size size = director.frameSize();
+    return {static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height))};
+}
+}  // namespace
+
 Frame Renderer::renderFrame() {
     const Director& director = Director::shared();
-    const Size size = director.frameSize();
-    Frame frame(static_cast<int>(std::lround(size.width)),
-                static_cast<int>(std::lround(size.height)));
+    const auto [w, h] = framePixels(director);
+    Frame frame(w, h);
     if (frame.empty())
         return frame;
 
@@ -180,12 +192,6 @@ Frame Renderer::renderFrame() {
     finishDrawing(frame.surface());
     return frame;
 }
-
-namespace {
-uint64_t serialOf(const Scene* scene) {
-    return scene ? scene->serial() : 0;
-}
-}  // namespace
 
 bool Renderer::SceneFrame::changed(uint64_t scene, int width, int height, double scale) const {
     return mustRedrawAll || scene != drawnScene || Node::sceneRevision() != drawnRevision ||
@@ -202,14 +208,11 @@ void Renderer::SceneFrame::forget() {
 
 bool Renderer::hasChanges() const {
     const Director& director = Director::shared();
-    const Size size = director.frameSize();
-    const int w = static_cast<int>(std::lround(size.width));
-    const int h = static_cast<int>(std::lround(size.height));
+    const auto [w, h] = framePixels(director);
     const double scale = director.contentScale();
     // A cross-fade that just ended still shows its last blend.
     if (!director.isInTransition())
-        return !blend_.empty() || fadeHanded_ ||
-               still_.changed(serialOf(director.runningScene()), w, h, scale);
+        return fadeShown() || still_.changed(serialOf(director.runningScene()), w, h, scale);
     const float progress = director.transitionProgress();
     // A window that blends for itself needs no blend frame, only the scenes' frames.
     const bool blendSize = blend_.width() == w && blend_.height() == h;
@@ -226,9 +229,7 @@ const Frame& Renderer::refresh() {
     const bool blendBehind = !blendCurrent_ && director.isInTransition();
     if (!hasChanges() && !blendBehind)
         return director.isInTransition() ? blend_ : still_.frame;
-    const Size size = director.frameSize();
-    const int w = static_cast<int>(std::lround(size.width));
-    const int h = static_cast<int>(std::lround(size.height));
+    const auto [w, h] = framePixels(director);
     scale_ = director.contentScale();
     blendCurrent_ = true;
 
@@ -236,7 +237,7 @@ const Frame& Renderer::refresh() {
         const Scene* running = director.runningScene();
         // At the end of a cross-fade the incoming scene's frame and records carry on as the
         // running scene's: only what changed since its last blend is drawn again.
-        const bool fadeEnded = !blend_.empty() || fadeHanded_;
+        const bool fadeEnded = fadeShown();
         if (fadeEnded && !incoming_.frame.empty() && incoming_.drawnScene == serialOf(running)) {
             // The outgoing scene's frame, done with, takes the incoming one's pixels: no new
             // frame to fault in.
@@ -277,9 +278,7 @@ const Renderer::FadeFrames* Renderer::refreshFade() {
     // the next frame needs it.
     if (!(progress >= 0 && progress < 1))
         return nullptr;
-    const Size size = director.frameSize();
-    const int w = static_cast<int>(std::lround(size.width));
-    const int h = static_cast<int>(std::lround(size.height));
+    const auto [w, h] = framePixels(director);
     scale_ = director.contentScale();
     updateFade(w, h, &fade_.outgoing.damage, &fade_.incoming.damage, true);
     if (outgoing_.frame.empty() || incoming_.frame.empty())

@@ -275,6 +275,9 @@ class Renderer : public Canvas {
     bool blendCurrent_ = true;
     // Whether refreshFade() has handed out a frame of the fade, which ends as a blended one does.
     bool fadeHanded_ = false;
+    // Whether a cross-fade was shown, blended here or handed out, since the still frame was last
+    // brought up to date.
+    bool fadeShown() const { return !blend_.empty() || fadeHanded_; }
     FadeFrames fade_;
     // The frame being brought up to date, whose records collect() and visit() use.
     SceneFrame* drawing_ = &still_;
