@@ -39,8 +39,5 @@ check "the store after the window" 0 $?
 check "a refusal in the window" 2 "$(cat "$work/refused.status" 2>/dev/null || echo 99)"
 contains "a refusal names the directory" "$work/refused" \
     "pomuta: cannot start on the data directory $work/data: another pomuta process is using it"
-if grep -E -q 'in native method|JNI local refs|FATAL ERROR|Exception in thread' "$work/err" \
-    "$work/refused"; then
-    fail "the JVM reported JNI problems: $(cat "$work/err" "$work/refused")"
-fi
+jvm_clean "the window" "$work/err" "$work/refused"
 [ "$failures" -eq 0 ]
