@@ -270,13 +270,9 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
 JNIEXPORT jint JNICALL Java_jp_pomuta_bench_HostChannelBench_run(JNIEnv* env, jclass,
                                                                  jobjectArray options) {
     std::vector<std::string> args{"host_channel_java_bench"};
-    const jsize count = options ? env->GetArrayLength(options) : 0;
-    for (jsize i = 0; i < count; ++i) {
-        auto* text = static_cast<jstring>(env->GetObjectArrayElement(options, i));
-        if (host::jni::clearException(env, "HostChannelBench.run"))
-            return 2;
-        args.push_back(host::jni::stringText(env, text));
-        env->DeleteLocalRef(text);
+    if (!host::jni::appendStringTexts(env, options, args)) {
+        host::jni::clearException(env, "HostChannelBench.run");
+        return 2;
     }
     return runBenchmarks(std::move(args));
 }

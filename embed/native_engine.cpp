@@ -153,14 +153,8 @@ JNIEXPORT void JNICALL Java_jp_pomuta_app_NativeEngine_create(JNIEnv* env, jclas
     created.height = height;
     created.density = density;
     created.dataFolder = host::jni::stringText(env, dataFolder);
-    const jsize n = options ? env->GetArrayLength(options) : 0;
-    for (jsize i = 0; i < n; ++i) {
-        auto option = static_cast<jstring>(env->GetObjectArrayElement(options, i));
-        if (env->ExceptionCheck())
-            return;
-        created.options.push_back(host::jni::stringText(env, option));
-        env->DeleteLocalRef(option);
-    }
+    if (!host::jni::appendStringTexts(env, options, created.options))
+        return;
     g_runPosted = env->GetStaticMethodID(cls, "runPosted", "()V");
     if (!g_runPosted)
         return;  // NoSuchMethodError is pending for the caller

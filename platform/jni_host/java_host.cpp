@@ -225,14 +225,20 @@ const std::vector<Call>& JavaHost::calls() const {
     return calls_;
 }
 
-std::vector<Call> JavaHost::receivedCalls() const {
-    std::vector<Call> received;
+size_t JavaHost::receivedCount() const {
     JNIEnv* env = engineEnv();
     if (!env || !recorder_)
-        return received;
+        return 0;
     const jint count = env->CallIntMethod(recorder_, callCount_);
-    if (clearException(env, "JavaHost"))
-        return received;
+    if (clearException(env, "JavaHost") || count < 0)
+        return 0;
+    return static_cast<size_t>(count);
+}
+
+std::vector<Call> JavaHost::receivedCalls() const {
+    std::vector<Call> received;
+    const auto count = static_cast<jint>(receivedCount());
+    JNIEnv* env = engineEnv();
     for (jint i = 0; i < count; ++i) {
         Local<jstring> method(
             env, static_cast<jstring>(env->CallObjectMethod(recorder_, callMethod_, i)));
@@ -245,16 +251,6 @@ std::vector<Call> JavaHost::receivedCalls() const {
         received.push_back(Call{stringText(env, method.get()), toValues(env, args.get())});
     }
     return received;
-}
-
-size_t JavaHost::receivedCount() const {
-    JNIEnv* env = engineEnv();
-    if (!env || !recorder_)
-        return 0;
-    const jint count = env->CallIntMethod(recorder_, callCount_);
-    if (clearException(env, "JavaHost") || count < 0)
-        return 0;
-    return static_cast<size_t>(count);
 }
 
 void JavaHost::received(const char* method, std::vector<Value> args) {

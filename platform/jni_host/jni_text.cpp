@@ -178,4 +178,16 @@ std::string stringText(JNIEnv* env, jstring string) {
     return text;
 }
 
+bool appendStringTexts(JNIEnv* env, jobjectArray array, std::vector<std::string>& out) {
+    const jsize count = array ? env->GetArrayLength(array) : 0;
+    for (jsize i = 0; i < count; ++i) {
+        auto text = static_cast<jstring>(env->GetObjectArrayElement(array, i));
+        if (env->ExceptionCheck())
+            return false;
+        out.push_back(stringText(env, text));
+        env->DeleteLocalRef(text);
+    }
+    return true;
+}
+
 }  // namespace host::jni

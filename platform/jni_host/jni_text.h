@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host::jni {
 
@@ -26,5 +27,8 @@ std::string textAsJavaHoldsIt(std::string_view utf8);
 jstring newString(JNIEnv* env, std::string_view utf8, bool* wellFormed = nullptr);
 // The text of a Java string as standard UTF-8, read as UTF-16; empty for null.
 std::string stringText(JNIEnv* env, jstring string);
+// Appends the texts of a Java String[] (none for null) to `out`, as stringText reads them; false
+// with the VM's exception pending when an element cannot be had.
+bool appendStringTexts(JNIEnv* env, jobjectArray array, std::vector<std::string>& out);
 
 }  // namespace host::jni

@@ -23,3 +23,11 @@ contains() {
         fail "$1: '$3' not in: $(cat "$2")"
     fi
 }
+# jvm_clean NAME FILE...: the JVM wrote none of its JNI warnings or fatal errors into the FILEs
+jvm_clean() {
+    jvm_name=$1
+    shift
+    if grep -E -q 'in native method|JNI local refs|FATAL ERROR|Exception in thread' "$@"; then
+        fail "$jvm_name: the JVM reported JNI problems: $(cat "$@")"
+    fi
+}

@@ -13,24 +13,24 @@ trap 'rm -rf "$work"' EXIT
 printf 'launch\nexpect-store Key_BGM_Id int 1\n' >"$work/kept.txt"
 SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
     "$xvfb" -a -s "-screen 0 1280x1024x24" sh -c '
-    "$1" --data-dir "$2/data" >"$2/err" 2>&1 &
-    pid=$!
-    i=0
-    until grep -q "LoadingScene:onEnter" "$2/err" || [ $i -gt 600 ]; do i=$((i + 1)); sleep 0.1; done
-    sleep 1
-    kill -TERM $pid
-    wait $pid
-    echo $? >"$2/status"
-    exec 9<"$2/data"
+    pomuta_java=$1
+    work=$2
+    # run OUT PATTERN STATUS: the window until OUT shows PATTERN (at most a minute) and a second
+    # more, then SIGTERM; its exit status into STATUS
+    run() {
+        "$pomuta_java" --data-dir "$work/data" >"$1" 2>&1 9<&- &
+        pid=$!
+        i=0
+        until grep -q "$2" "$1" || [ $i -gt 600 ]; do i=$((i + 1)); sleep 0.1; done
+        sleep 1
+        kill -TERM $pid
+        wait $pid
+        echo $? >"$3"
+    }
+    run "$work/err" "LoadingScene:onEnter" "$work/status"
+    exec 9<"$work/data"
     flock -n 9
-    "$1" --data-dir "$2/data" >"$2/refused" 2>&1 9<&- &
-    pid=$!
-    i=0
-    until grep -q "^pomuta: cannot start" "$2/refused" || [ $i -gt 600 ]; do i=$((i + 1)); sleep 0.1; done
-    sleep 1
-    kill -TERM $pid
-    wait $pid
-    echo $? >"$2/refused.status"
+    run "$work/refused" "^pomuta: cannot start" "$work/refused.status"
     exec 9<&-' sh "$pomuta_java" "$work"
 contains "the window shows the title" "$work/err" "LoadingScene:onEnter"
 check "SIGTERM ends the window under pomuta-java" 0 "$(cat "$work/status" 2>/dev/null || echo 99)"
@@ -39,8 +39,5 @@ check "the store after the window" 0 $?
 check "a refusal in the window" 2 "$(cat "$work/refused.status" 2>/dev/null || echo 99)"
 contains "a refusal names the directory" "$work/refused" \
     "pomuta: cannot start on the data directory $work/data: another pomuta process is using it"
-if grep -E -q 'in native method|JNI local refs|FATAL ERROR|Exception in thread' "$work/err" \
-    "$work/refused"; then
-    fail "the JVM reported JNI problems: $(cat "$work/err" "$work/refused")"
-fi
+jvm_clean "the window" "$work/err" "$work/refused"
 [ "$failures" -eq 0 ]

@@ -28,9 +28,7 @@ drive() {
     status=$?
     check "$1" "$4" $status
     [ $status -eq "$4" ] || cat "$work/out" "$work/err"
-    if grep -E -q 'in native method|JNI local refs|FATAL ERROR|Exception in thread' "$work/err"; then
-        fail "$1: the JVM reported JNI problems: $(cat "$work/err")"
-    fi
+    jvm_clean "$1" "$work/err"
 }
 
 drive "pause and resume from Java reach My Page" 600:pause,432660:resume \

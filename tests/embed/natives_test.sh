@@ -14,9 +14,7 @@ check "every native is found by name" 0 $?
 contains "the ten natives of the activity and the engine's ten" "$work/out" "20 found, 0 missing"
 contains "a native of the activity" "$work/out" "found: AppActivity.onSuccessDensity"
 contains "a lifecycle native" "$work/out" "found: NativeEngine.resume"
-if grep -E -q 'in native method|JNI local refs|FATAL ERROR|Exception in thread' "$work/err"; then
-    fail "the JVM reported JNI problems: $(cat "$work/err")"
-fi
+jvm_clean "the probe" "$work/err"
 
 "$pomuta_java" jp.pomuta.app.testing.MissingNatives >"$work/out" 2>"$work/err"
 check "a native the library lacks fails the probe" 1 $?

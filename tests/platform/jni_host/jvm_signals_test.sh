@@ -43,9 +43,7 @@ for case in TERM INT TERM+TERM; do
     wait "$app"
     check "SIG$case ends a run with the Java VM" 0 $?
     kill "$dog" 2>/dev/null
-    if grep -E -q 'in native method|JNI local refs|FATAL ERROR|Exception in thread' "$work/err"; then
-        fail "SIG$case: the JVM reported JNI problems: $(cat "$work/err")"
-    fi
+    jvm_clean "SIG$case" "$work/err"
     "$pomuta" --headless --data-dir "$d" --script "$work/kept.txt" >"$work/kept.out" 2>&1
     check "the store after SIG$case" 0 $?
 done
