@@ -154,12 +154,9 @@ std::shared_ptr<const TextLayout> Fonts::layout(const std::string& text,
     }
     auto made = std::make_shared<TextLayout>();
     made->layout = createLayout(text, fontName, size, wrapWidth, align);
+    made->size = layoutSize(made->layout);
     PangoRectangle ink, logical;
-    pango_layout_get_extents(made->layout, &ink, &logical);
-    made->size = {static_cast<float>(logical.width) / PANGO_SCALE,
-                  static_cast<float>(logical.height) / PANGO_SCALE};
-    pango_extents_to_pixels(&ink, nullptr);
-    pango_extents_to_pixels(&logical, nullptr);
+    pango_layout_get_pixel_extents(made->layout, &ink, &logical);
     const int inkBox[4] = {ink.x, ink.y, ink.width, ink.height};
     const int logicalBox[4] = {logical.x, logical.y, logical.width, logical.height};
     std::copy(inkBox, inkBox + 4, made->ink);
