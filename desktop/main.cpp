@@ -3,7 +3,6 @@
 #include <variant>
 #include <vector>
 
-#include "app/version.h"
 #include "engine/context.h"
 #include "runner/headless.h"
 #include "session/command_line.h"
@@ -18,22 +17,10 @@ int main(int argc, char** argv) {
     // statics go. A relaunch in the same process (the script's `restart`) stays on it.
     engine::Context context;
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (const auto status = desktop::runSubcommand(args))
+    const auto asked = desktop::commandLineToRun(args);
+    if (const auto* status = std::get_if<int>(&asked))
         return *status;
-    const auto parsed = desktop::parseCommandLine(args);
-    if (const auto* error = std::get_if<std::string>(&parsed)) {
-        std::fprintf(stderr, "pomuta: %s (see --help)\n", error->c_str());
-        return 2;
-    }
-    const auto& line = std::get<desktop::CommandLine>(parsed);
-    if (line.help) {
-        std::fputs(desktop::usageText().c_str(), stdout);
-        return 0;
-    }
-    if (line.version) {
-        std::printf("pomuta %s\n", app::versionString());
-        return 0;
-    }
+    const auto& line = std::get<desktop::CommandLine>(asked);
     // Before the JVM host starts, which leaves these signals to the app (-Xrs).
     desktop::Termination::install();
     if (std::string error; !desktop::chooseHost(line.host, error)) {

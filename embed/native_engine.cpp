@@ -12,7 +12,6 @@
 #include <variant>
 #include <vector>
 
-#include "app/version.h"
 #include "engine/context.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -88,22 +87,10 @@ engine::Vec2 designPoint(const desktop::AppSession& session, float x, float y) {
 // What `pomuta`'s main does after making the engine context, with the JVM that loaded us as
 // the host's.
 int runApp(const Created& created) {
-    if (const auto status = desktop::runSubcommand(created.options))
+    auto asked = desktop::commandLineToRun(created.options);
+    if (const auto* status = std::get_if<int>(&asked))
         return *status;
-    const auto parsed = desktop::parseCommandLine(created.options);
-    if (const auto* error = std::get_if<std::string>(&parsed)) {
-        std::fprintf(stderr, "pomuta: %s (see --help)\n", error->c_str());
-        return 2;
-    }
-    desktop::CommandLine line = std::get<desktop::CommandLine>(parsed);
-    if (line.help) {
-        std::fputs(desktop::usageText().c_str(), stdout);
-        return 0;
-    }
-    if (line.version) {
-        std::printf("pomuta %s\n", app::versionString());
-        return 0;
-    }
+    desktop::CommandLine line = std::get<desktop::CommandLine>(std::move(asked));
     // What create() was given stands where the command line says nothing.
     if (!line.frame && created.width > 0 && created.height > 0)
         line.frame =

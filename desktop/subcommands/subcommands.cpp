@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <utility>
 #include <variant>
 
+#include "app/version.h"
 #include "engine/data_file.h"
 #include "engine/store.h"
 #include "subcommands/records_export.h"
@@ -235,6 +237,26 @@ std::optional<int> runSubcommand(const std::vector<std::string>& args) {
         return usageError(command, *error);
     const Parsed& p = std::get<Parsed>(parsed);
     return isExport ? runExport(p) : runCopy(command, p);
+}
+
+std::variant<CommandLine, int> commandLineToRun(const std::vector<std::string>& args) {
+    if (const auto status = runSubcommand(args))
+        return *status;
+    auto parsed = parseCommandLine(args);
+    if (const auto* error = std::get_if<std::string>(&parsed)) {
+        std::fprintf(stderr, "pomuta: %s (see --help)\n", error->c_str());
+        return 2;
+    }
+    const auto& line = std::get<CommandLine>(parsed);
+    if (line.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (line.version) {
+        std::printf("pomuta %s\n", app::versionString());
+        return 0;
+    }
+    return std::get<CommandLine>(std::move(parsed));
 }
 
 }  // namespace desktop
